@@ -12,6 +12,7 @@
 #include "design/LiquidGlassWallpaperBackdrop.h"
 #include "desktop/controlcenter/LabControls.h"
 #include "desktop/controlcenter/QuickControlSwitch.h"
+#include "desktop/controlcenter/WheelGuard.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -134,6 +135,7 @@ QWidget* FenceLabSectionView::buildHeader()
     m_picker->setObjectName(QStringLiteral("fencePicker"));
     m_picker->setAccessibleName(pickerTitle);
     m_picker->setFont(designFont(12));
+    scrollPageWithWheelUnlessFocused(m_picker);
     connect(m_picker, &QComboBox::activated, this, &FenceLabSectionView::chooseFence);
     pickerRow->addWidget(m_picker, 1);
     row->addWidget(picker);

@@ -4,6 +4,7 @@
 #include "design/GlassTextLabel.h"
 #include "design/LiquidGlassShapeKind.h"
 #include "design/LiquidGlassTokens.h"
+#include "desktop/controlcenter/WheelGuard.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -72,7 +73,8 @@ LabSlider::LabSlider(DesignEnvironment* environment, double minimum, double maxi
     setRange(0, positions);
     setSingleStep(1);
     setPageStep(std::max(1, positions / 10));
-    setFocusPolicy(Qt::StrongFocus);
+    // A page scrolled past the slider must not move it.
+    scrollPageWithWheelUnlessFocused(this);
     setAttribute(Qt::WA_Hover);
     connect(this, &QSlider::valueChanged, this, [this] { Q_EMIT valueEdited(currentValue()); });
     if (m_environment)

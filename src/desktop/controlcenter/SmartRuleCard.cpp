@@ -12,9 +12,9 @@
 #include "desktop/controlcenter/KeyedWidgetRows.h"
 #include "desktop/controlcenter/QuickControlSwitch.h"
 #include "desktop/controlcenter/SmartRuleWrites.h"
+#include "desktop/controlcenter/WheelGuard.h"
 
 #include <QCheckBox>
-#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -32,32 +32,6 @@ constexpr int priorityMinimum = 1;
 constexpr int priorityMaximum = 999;
 constexpr int priorityStep = 5;
 
-// Wheel turns over a picker or the stepper that the user did not click into scroll the list of
-// cards instead: passing the pointer over a card while scrolling must not change its rule.
-class WheelGuard final : public QObject {
-public:
-    using QObject::QObject;
-
-    static void install(QWidget* control)
-    {
-        static WheelGuard* guard = nullptr;
-        if (!guard)
-            guard = new WheelGuard(qApp);
-        control->setFocusPolicy(Qt::StrongFocus);
-        control->installEventFilter(guard);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Wheel || static_cast<QWidget*>(watched)->hasFocus())
-            return false;
-        // Ignored and filtered: the event goes on to the parents, up to the scroll area.
-        event->ignore();
-        return true;
-    }
-};
-
 ColorScheme schemeOf(const LiquidGlassSurfaceFrame* frame)
 {
     return environmentOrDefault(frame->environment()).colorScheme();
@@ -67,7 +41,7 @@ ColorScheme schemeOf(const LiquidGlassSurfaceFrame* frame)
 QComboBox* makePicker(QWidget* parent)
 {
     auto* picker = new QComboBox(parent);
-    WheelGuard::install(picker);
+    scrollPageWithWheelUnlessFocused(picker);
     picker->setFont(designFont(11));
     picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return picker;
@@ -175,7 +149,7 @@ SmartRuleCard::SmartRuleCard(MorvanteelStore& store, DesignEnvironment* environm
     m_priority->setSingleStep(priorityStep);
     // Typed digits are one change, when editing finishes, not one per digit.
     m_priority->setKeyboardTracking(false);
-    WheelGuard::install(m_priority);
+    scrollPageWithWheelUnlessFocused(m_priority);
     m_priority->setFont(designMonospacedFont(10.5));
     top->addWidget(m_priority);
     m_delete = new PortalPlainButton(this);

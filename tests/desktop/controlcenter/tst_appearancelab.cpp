@@ -17,6 +17,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <memory>
@@ -82,6 +84,26 @@ struct LabFixture : StoreFixture {
 };
 
 enum class LabLabel { gap, threshold, opacity, corner, iconScale, idle };
+
+} // namespace
+
+// Delivers an input event as the window system does: spontaneous, so that the application
+// hands a wheel turn that a control leaves on to the control's parents.
+bool qt_sendSpontaneousEvent(QObject* receiver, QEvent* event)
+{
+    return QCoreApplication::sendSpontaneousEvent(receiver, event);
+}
+
+namespace {
+
+// One notch of a mouse wheel over the middle of `control`, down (towards the page's end) or up.
+void turnWheel(QWidget* control, bool down)
+{
+    const QPointF at = QRectF(control->rect()).center();
+    QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    qt_sendSpontaneousEvent(control, &wheel);
+}
 
 } // namespace
 
@@ -347,6 +369,78 @@ private Q_SLOTS:
         QCOMPARE(f.savedStateWrites(), writes + 1);
         QCOMPARE(f.reloader->requestCount(), snapshots + 1);
         QCOMPARE(decodeDocument(f.stateOnDisk()).value().fences, f.store->fences());
+    }
+
+    void aWheelOverAControlNotInUseScrollsThePage_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("glass opacity") << u"opacity"_s;
+        QTest::newRow("corner radius") << u"corner"_s;
+        QTest::newRow("icon scale") << u"iconScale"_s;
+        QTest::newRow("idle opacity") << u"idle"_s;
+        QTest::newRow("snapping gap") << u"gap"_s;
+        QTest::newRow("snapping threshold") << u"threshold"_s;
+        QTest::newRow("fence picker") << u"fencePicker"_s;
+    }
+    // The wheel turned over a slider or the fence picker while the page scrolls past it changes
+    // nothing: the page scrolls on. Once clicked into, the control takes the wheel.
+    void aWheelOverAControlNotInUseScrollsThePage()
+    {
+        QFETCH(QString, control);
+        LabFixture f(false);
+        // The idle-opacity row shows.
+        f.setPreference([](GlobalPreferences& preferences) { preferences.chameleonGlobalEnabled = true; });
+        f.open();
+        // Lower than the page: it scrolls.
+        f.page->resize(1100, 420);
+        f.page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.page.get()));
+        const QHash<QString, QWidget*> controls{
+            {u"opacity"_s, f.lab()->opacitySlider()},  {u"corner"_s, f.lab()->cornerSlider()},
+            {u"iconScale"_s, f.lab()->iconScaleSlider()}, {u"idle"_s, f.lab()->idleOpacitySlider()},
+            {u"gap"_s, f.global()->gapSlider()},       {u"threshold"_s, f.global()->thresholdSlider()},
+            {u"fencePicker"_s, f.lab()->fencePicker()}};
+        QWidget* target = controls.value(control);
+        QVERIFY(target);
+        QVERIFY(target->isVisible());
+        f.page->ensureWidgetVisible(target);
+        f.page->setFocus();
+        QVERIFY(!target->hasFocus());
+        QScrollBar* scroll = f.page->verticalScrollBar();
+        QVERIFY(scroll->maximum() > 0);
+        const int scrolled = scroll->value();
+        const auto shown = [target] {
+            if (auto* slider = qobject_cast<LabSlider*>(target))
+                return slider->value();
+            return static_cast<QComboBox*>(target)->currentIndex();
+        };
+        const int value = shown();
+        const QList<FenceModel> fences = f.store->fences();
+        const GlobalPreferences preferences = f.store->preferences();
+        const std::optional<QUuid> selected = f.store->selectedFenceID();
+        const int writes = f.savedStateWrites();
+
+        // Down, unless the page is at its end already.
+        turnWheel(target, scrolled < scroll->maximum());
+        QCOMPARE(shown(), value);
+        QCOMPARE(f.store->fences(), fences);
+        QCOMPARE(f.store->preferences(), preferences);
+        QCOMPARE(f.store->selectedFenceID(), selected);
+        QCOMPARE(f.savedStateWrites(), writes);
+        QVERIFY(scroll->value() != scrolled);
+
+        // Clicked into (or tabbed to), the control is the user's: the wheel is its own.
+        f.page->ensureWidgetVisible(target);
+        target->setFocus(Qt::MouseFocusReason);
+        QVERIFY(target->hasFocus());
+        const int pageAt = scroll->value();
+        turnWheel(target, true);
+        QVERIFY(shown() != value);
+        QCOMPARE(scroll->value(), pageAt);
+        if (control == u"fencePicker")
+            QCOMPARE(f.store->selectedFenceID(), std::optional(f.second().id));
+        else
+            QVERIFY(f.savedStateWrites() > writes);
     }
 
     // A drag is many changes, each written and saved.
