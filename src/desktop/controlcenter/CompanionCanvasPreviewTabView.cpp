@@ -5,11 +5,12 @@
 #include "design/DesignFonts.h"
 #include "design/GlassTextLabel.h"
 #include "design/LiquidGlassTokens.h"
+#include "design/LiquidGlassToolbarGroup.h"
+#include "design/WrappingRowLayout.h"
 #include "desktop/controlcenter/CompanionDeviceScreen.h"
 #include "desktop/controlcenter/CompanionDeviceStage.h"
 #include "desktop/controlcenter/CompanionSegmentedPicker.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace mv {
@@ -38,31 +39,42 @@ CompanionCanvasPreviewTabView::CompanionCanvasPreviewTabView(MorvanteelStore& st
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(14);
 
-    auto* header = new QHBoxLayout();
-    auto* names = new QVBoxLayout();
-    names->setSpacing(2);
-    m_title = new GlassTextLabel(this);
+    // The titles and the pickers side by side while both fit whole, the subtitle wrapping
+    // beside the pickers; in a narrow window the pickers go on below.
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("pageHeader"));
+    auto* headerRow = new WrappingRowLayout(12, 8, header);
+    auto* names = new QWidget(header);
+    names->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* namesColumn = new QVBoxLayout(names);
+    namesColumn->setContentsMargins(0, 0, 0, 0);
+    namesColumn->setSpacing(2);
+    m_title = new GlassTextLabel(names);
     m_title->setText(pageTitle);
     m_title->setFont(designFont(21, QFont::Bold));
-    m_subtitle = new GlassTextLabel(this);
+    // Never cut: the row is never narrower than the title.
+    m_title->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_subtitle = new GlassTextLabel(names);
     m_subtitle->setText(pageSubtitle);
     m_subtitle->setFont(designFont(12));
-    m_subtitle->setMaximumLines(2);
+    m_subtitle->setMaximumLines(3);
     m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    names->addWidget(m_title);
-    names->addWidget(m_subtitle);
-    header->addLayout(names, 1);
+    namesColumn->addWidget(m_title);
+    namesColumn->addWidget(m_subtitle);
+    headerRow->addWidget(names);
 
     const FenceTintPalette accent = FenceTintPalette::cerulean;
+    auto* pickers = new LiquidGlassToolbarGroup(8, header, LiquidGlassToolbarGroup::Flow::wrapping);
     m_devicePicker = new CompanionSegmentedPicker(environment, devicePickerName, displayNames<CompanionDeviceKind>(),
-                                                  220, accent, this);
+                                                  220, accent, pickers);
     m_devicePicker->setObjectName(QStringLiteral("devicePicker"));
     m_layoutPicker = new CompanionSegmentedPicker(environment, layoutPickerName, displayNames<iOSLayoutMode>(), 190,
-                                                  accent, this);
+                                                  accent, pickers);
     m_layoutPicker->setObjectName(QStringLiteral("layoutPicker"));
-    header->addWidget(m_devicePicker, 0, Qt::AlignVCenter);
-    header->addWidget(m_layoutPicker, 0, Qt::AlignVCenter);
-    column->addLayout(header);
+    pickers->addWidget(m_devicePicker);
+    pickers->addWidget(m_layoutPicker);
+    headerRow->addTrailingWidget(pickers);
+    column->addWidget(header);
 
     m_screen = new CompanionDeviceScreen(store, environment);
     m_stage = new CompanionDeviceStage(m_screen, environment, this);

@@ -120,6 +120,7 @@ FenceLabSectionView::~FenceLabSectionView() = default;
 QWidget* FenceLabSectionView::buildHeader()
 {
     auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("fenceLabHeader"));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(makeLabLabel(heading, designFont(15, QFont::DemiBold), LabLabelStyle::primary, header));

@@ -13,6 +13,7 @@
 #include "design/LiquidGlassSurfaceFrame.h"
 #include "design/LiquidGlassTokens.h"
 #include "design/LiquidGlassToolbarGroup.h"
+#include "design/WrappingRowLayout.h"
 #include "desktop/controlcenter/DryRunPlanListView.h"
 #include "desktop/controlcenter/DryRunPlanModel.h"
 #include "desktop/controlcenter/KeyedWidgetRows.h"
@@ -162,15 +163,29 @@ QWidget* SmartRulesAndDryRunTabView::buildHeader()
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(8);
 
-    auto* first = new QHBoxLayout();
-    auto* titles = new QVBoxLayout();
-    titles->setSpacing(2);
-    m_title = makeGlassTextLabel(pageTitle, designFont(21, QFont::Bold), header);
-    m_subtitle = makeGlassTextLabel(pageSubtitle(), designFont(12), header);
-    titles->addWidget(m_title);
-    titles->addWidget(m_subtitle);
-    first->addLayout(titles, 1);
-    auto* toolbar = new LiquidGlassToolbarGroup(8, header);
+    // The titles and the buttons side by side while both fit whole, the subtitle wrapping
+    // beside the buttons; in a narrow window the buttons go on below.
+    auto* first = new QWidget(header);
+    first->setObjectName(QStringLiteral("titleRow"));
+    auto* firstRow = new WrappingRowLayout(12, 8, first);
+    auto* titles = new QWidget(first);
+    titles->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* titlesColumn = new QVBoxLayout(titles);
+    titlesColumn->setContentsMargins(0, 0, 0, 0);
+    titlesColumn->setSpacing(2);
+    m_title = makeGlassTextLabel(pageTitle, designFont(21, QFont::Bold), titles);
+    m_title->setObjectName(QStringLiteral("pageTitle"));
+    // The title is never cut: the row is never narrower than it.
+    m_title->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_subtitle = makeGlassTextLabel(pageSubtitle(), designFont(12), titles);
+    m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
+    m_subtitle->setMaximumLines(subtitleLines);
+    m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titlesColumn->addWidget(m_title);
+    titlesColumn->addWidget(m_subtitle);
+    firstRow->addWidget(titles);
+    auto* toolbar = new LiquidGlassToolbarGroup(8, first, LiquidGlassToolbarGroup::Flow::wrapping);
+    toolbar->setObjectName(QStringLiteral("headerActions"));
     m_chooseFolder = makePill(chooseFolderTitle, QStringLiteral("folder.badge.gearshape"), FenceTintPalette::crystal,
                               false, toolbar);
     m_chooseFolder->setObjectName(QStringLiteral("chooseFolderButton"));
@@ -184,13 +199,15 @@ QWidget* SmartRulesAndDryRunTabView::buildHeader()
     for (QWidget* button : {static_cast<QWidget*>(m_chooseFolder), static_cast<QWidget*>(m_demoFolder),
                             static_cast<QWidget*>(m_dryRun)})
         toolbar->addWidget(button);
-    first->addWidget(toolbar, 0, Qt::AlignVCenter);
-    rows->addLayout(first);
+    firstRow->addTrailingWidget(toolbar);
+    rows->addWidget(first);
 
     auto* second = new QHBoxLayout();
     second->setSpacing(8);
-    second->addWidget(new LiquidGlassBadge(m_environment, sourceBadgeText, FenceTintPalette::cerulean,
-                                           QStringLiteral("folder.fill"), header));
+    m_sourceBadge = new LiquidGlassBadge(m_environment, sourceBadgeText, FenceTintPalette::cerulean,
+                                         QStringLiteral("folder.fill"), header);
+    m_sourceBadge->setObjectName(QStringLiteral("sourceBadge"));
+    second->addWidget(m_sourceBadge);
     m_sourcePath = makeGlassTextLabel(QString(), designMonospacedFont(11.5), header);
     m_sourcePath->setObjectName(QStringLiteral("sourcePath"));
     m_sourcePath->setElideMode(Qt::ElideMiddle);
@@ -251,34 +268,40 @@ QWidget* SmartRulesAndDryRunTabView::buildPlanColumn()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
 
-    auto* heading = new QHBoxLayout();
-    heading->setSpacing(8);
-    m_planTitle = makeGlassTextLabel(planTitle, designFont(14.5, QFont::DemiBold), column);
-    m_planTitle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The title, the counts and the buttons in one row where the column is wide enough; the
+    // buttons, then the counts, go on in rows below where it is not, so that no title is cut.
+    auto* headingRow = new QWidget(column);
+    headingRow->setObjectName(QStringLiteral("planHeading"));
+    auto* heading = new WrappingRowLayout(8, 8, headingRow);
+    m_planTitle = makeGlassTextLabel(planTitle, designFont(14.5, QFont::DemiBold), headingRow);
+    m_planTitle->setObjectName(QStringLiteral("planTitle"));
     heading->addWidget(m_planTitle);
-    m_scannedBadge = new LiquidGlassBadge(m_environment, QString(), FenceTintPalette::crystal, std::nullopt, column);
+    m_scannedBadge = new LiquidGlassBadge(m_environment, QString(), FenceTintPalette::crystal, std::nullopt, headingRow);
     m_scannedBadge->setObjectName(QStringLiteral("scannedBadge"));
-    m_matchedBadge = new LiquidGlassBadge(m_environment, QString(), FenceTintPalette::mint, std::nullopt, column);
+    m_matchedBadge = new LiquidGlassBadge(m_environment, QString(), FenceTintPalette::mint, std::nullopt, headingRow);
     m_matchedBadge->setObjectName(QStringLiteral("matchedBadge"));
-    m_skippedBadge = new LiquidGlassBadge(m_environment, QString(), FenceTintPalette::graphite, std::nullopt, column);
+    m_skippedBadge = new LiquidGlassBadge(m_environment, QString(), FenceTintPalette::graphite, std::nullopt, headingRow);
     m_skippedBadge->setObjectName(QStringLiteral("skippedBadge"));
     for (LiquidGlassBadge* badge : {m_scannedBadge, m_matchedBadge, m_skippedBadge}) {
         badge->hide();
         heading->addWidget(badge);
     }
-    heading->addStretch(1);
-    m_undo = makePill(undoTitle(0), QStringLiteral("arrow.uturn.backward"), FenceTintPalette::crystal, false, column);
+    // The three buttons move together, at the row's end; in a narrow column they wrap in turn.
+    auto* actions = new LiquidGlassToolbarGroup(8, headingRow, LiquidGlassToolbarGroup::Flow::wrapping);
+    actions->setObjectName(QStringLiteral("planActions"));
+    m_undo = makePill(undoTitle(0), QStringLiteral("arrow.uturn.backward"), FenceTintPalette::crystal, false, actions);
     m_undo->setObjectName(QStringLiteral("undoButton"));
     m_undo->action = [this] { undo(); };
-    m_redo = makePill(redoTitle(0), QStringLiteral("arrow.uturn.forward"), FenceTintPalette::crystal, false, column);
+    m_redo = makePill(redoTitle(0), QStringLiteral("arrow.uturn.forward"), FenceTintPalette::crystal, false, actions);
     m_redo->setObjectName(QStringLiteral("redoButton"));
     m_redo->action = [this] { redo(); };
-    m_execute = makePill(executeTitle, QStringLiteral("checkmark.seal.fill"), FenceTintPalette::mint, true, column);
+    m_execute = makePill(executeTitle, QStringLiteral("checkmark.seal.fill"), FenceTintPalette::mint, true, actions);
     m_execute->setObjectName(QStringLiteral("executeButton"));
     m_execute->action = [this] { execute(); };
     for (LiquidGlassPillButton* button : {m_undo, m_redo, m_execute})
-        heading->addWidget(button);
-    layout->addLayout(heading);
+        actions->addWidget(button);
+    heading->addTrailingWidget(actions);
+    layout->addWidget(headingRow);
 
     m_planBody = new QStackedWidget(column);
     m_planSurface = new LiquidGlassSurfaceFrame(m_environment, m_planBody);

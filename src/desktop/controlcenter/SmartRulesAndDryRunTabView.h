@@ -47,6 +47,8 @@ public:
     static inline const QString planTitle = QStringLiteral("Dry-Run 预演清单");
     static inline const QString executeTitle = QStringLiteral("执行整理");
     static inline const QString emptyPlanText = QStringLiteral("当前目录没有需要整理的新增匹配文件");
+    // The subtitle wraps to this many lines at most, beside the header's buttons.
+    static constexpr int subtitleLines = 3;
 
     SmartRulesAndDryRunTabView(MorvanteelStore& store, DesignEnvironment* environment,
                                ControlCenterFileDialogs fileDialogs, QWidget* parent = nullptr);
@@ -63,9 +65,13 @@ public:
     static QString recentOperationText(const QString& label);
 
     // What is shown, for tests.
+    GlassTextLabel* titleLabel() const { return m_title; }
+    GlassTextLabel* subtitleLabel() const { return m_subtitle; }
+    GlassTextLabel* planTitleLabel() const { return m_planTitle; }
     LiquidGlassPillButton* chooseFolderButton() const { return m_chooseFolder; }
     LiquidGlassPillButton* demoFolderButton() const { return m_demoFolder; }
     LiquidGlassPillButton* dryRunButton() const { return m_dryRun; }
+    LiquidGlassBadge* sourceBadge() const { return m_sourceBadge; }
     GlassTextLabel* sourcePathLabel() const { return m_sourcePath; }
     GlassTextLabel* rulesHeadingLabel() const { return m_rulesHeading; }
     LiquidGlassPillButton* addRuleButton() const { return m_addRule; }
@@ -122,6 +128,7 @@ private:
     LiquidGlassPillButton* m_chooseFolder = nullptr;
     LiquidGlassPillButton* m_demoFolder = nullptr;
     LiquidGlassPillButton* m_dryRun = nullptr;
+    LiquidGlassBadge* m_sourceBadge = nullptr;
     GlassTextLabel* m_sourcePath = nullptr;
     GlassTextLabel* m_rulesHeading = nullptr;
     LiquidGlassPillButton* m_addRule = nullptr;

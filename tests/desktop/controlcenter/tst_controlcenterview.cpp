@@ -4,7 +4,13 @@
 #include "design/LiquidGlassIconBadge.h"
 #include "design/LiquidGlassPillButton.h"
 #include "design/LiquidGlassWallpaperBackdrop.h"
+#include "desktop/controlcenter/AppearanceLabTabView.h"
+#include "desktop/controlcenter/CompanionCanvasPreviewTabView.h"
+#include "desktop/controlcenter/CompanionSegmentedPicker.h"
+#include "desktop/controlcenter/ControlCenterPages.h"
 #include "desktop/controlcenter/ControlCenterView.h"
+#include "desktop/controlcenter/SmartRulesAndDryRunTabView.h"
+#include "desktop/controlcenter/support/HeaderFit.h"
 #include "desktop/controlcenter/QuickControlSwitch.h"
 #include "desktop/shell/DesktopPanelManager.h"
 
@@ -527,6 +533,75 @@ private Q_SLOTS:
     }
 
     // -- updates in place ---------------------------------------------------------------------
+
+    // -- the pages' headers -------------------------------------------------------------------
+
+    void everyPageHeaderReadsWhole_data()
+    {
+        QTest::addColumn<ControlCenterTab>("tab");
+        QTest::addColumn<QSize>("size");
+        for (const ControlCenterTab tab : allCases<ControlCenterTab>()) {
+            for (const ControlCenterSize& size : controlCenterSizes())
+                QTest::addRow("%s, %s", rawValue(tab).toUtf8().constData(), size.name) << tab << size.size;
+        }
+    }
+    // From the size the control center opens with down to its least size, each page's header
+    // shows its texts whole, no control over another or out of the page.
+    void everyPageHeaderReadsWhole()
+    {
+        QFETCH(ControlCenterTab, tab);
+        QFETCH(QSize, size);
+        TwoWorkspaceStore store;
+        store.appendFence(store.desk, u"下载"_s, {plainTab(FenceKind::portal, u"下载"_s)});
+        store.appendFence(store.desk, u"便签"_s, {plainTab(FenceKind::notes, u"便签"_s)});
+        DesktopPanelManager manager(*store.store);
+        DesignEnvironment environment;
+        const ControlCenterTabBinding page{[tab] { return tab; }, [](ControlCenterTab) {},
+                                           [](QObject*, std::function<void()>) { return QMetaObject::Connection(); }};
+        ControlCenterView view(*store.store, manager, page, {}, &environment, &makeControlCenterPage);
+        view.resize(size);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.size(), size);
+        QCoreApplication::processEvents();
+
+        QWidget* shown = view.currentPage();
+        QList<QWidget*> controls;
+        switch (tab) {
+        case ControlCenterTab::workspaces:
+            controls = headerControls(shown->findChild<QWidget*>(u"pageHeader"_s));
+            break;
+        case ControlCenterTab::smartRules: {
+            auto* rules = qobject_cast<SmartRulesAndDryRunTabView*>(shown);
+            QVERIFY(rules);
+            controls = headerControls(shown->findChild<QWidget*>(u"rulesHeader"_s));
+            controls.removeOne(rules->sourcePathLabel()); // a path, cut in the middle when long
+            controls.append(headerControls(shown->findChild<QWidget*>(u"planHeading"_s)));
+            break;
+        }
+        case ControlCenterTab::appearance: {
+            auto* lab = qobject_cast<AppearanceLabTabView*>(shown);
+            QVERIFY(lab);
+            controls = headerControls(lab->titleLabel());
+            controls.append(headerControls(shown->findChild<QWidget*>(u"fenceLabHeader"_s)));
+            break;
+        }
+        case ControlCenterTab::companion: {
+            auto* companion = qobject_cast<CompanionCanvasPreviewTabView*>(shown);
+            QVERIFY(companion);
+            for (QWidget* root : {static_cast<QWidget*>(companion->titleLabel()), static_cast<QWidget*>(companion->subtitleLabel()),
+                                  static_cast<QWidget*>(companion->devicePicker()), static_cast<QWidget*>(companion->layoutPicker())})
+                controls.append(headerControls(root));
+            break;
+        }
+        }
+        const QString picture = QStringLiteral(MORVANTEEL_BUILD_DIR "/screens/control-center-%1-%2x%3.png")
+                                    .arg(rawValue(tab))
+                                    .arg(size.width())
+                                    .arg(size.height());
+        QVERIFY(QDir().mkpath(QFileInfo(picture).path()) && view.grab().save(picture));
+        verifyHeaderReadsWhole(shown, controls);
+    }
 
     // Store changes update the widgets that are there: none is made or destroyed, the page stays
     // and the focused switch keeps the focus.

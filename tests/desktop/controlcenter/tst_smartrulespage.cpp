@@ -11,6 +11,7 @@
 #include "desktop/controlcenter/DryRunPlanModel.h"
 #include "desktop/controlcenter/QuickControlSwitch.h"
 #include "desktop/controlcenter/SmartRulesAndDryRunTabView.h"
+#include "desktop/controlcenter/support/HeaderFit.h"
 #include "desktop/shell/DesktopPanelManager.h"
 
 #include <QAction>
@@ -596,6 +597,60 @@ private Q_SLOTS:
         fixture.store->setSmartRules(rules);
         QCOMPARE(picker->currentIndex(), -1);
         QCOMPARE(fixture.store->smartRules()[0].targetFenceID, std::optional(notes.id));
+    }
+
+    // -- the header at the control center's sizes ----------------------------------------------
+
+    void theHeaderReadsWholeAtEverySize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        for (const ControlCenterSize& size : controlCenterSizes())
+            QTest::newRow(size.name) << size.size;
+    }
+    // From the size the control center opens with down to its window's least size, every text
+    // of the header bar and of the two column headings reads whole, the history counts too, and
+    // no control covers another or reaches out of the page.
+    void theHeaderReadsWholeAtEverySize()
+    {
+        QFETCH(QSize, size);
+        PageFixture fixture;
+        for (const QString& name : {u"a.txt"_s, u"b.txt"_s, u"c.png"_s})
+            fixture.writeFile(fixture.demoPath() + u'/' + name, name.toUtf8());
+        DesktopPanelManager manager(*fixture.store);
+        const ControlCenterTabBinding page{[] { return ControlCenterTab::smartRules; }, [](ControlCenterTab) {},
+                                           [](QObject*, std::function<void()>) { return QMetaObject::Connection(); }};
+        ControlCenterView view(*fixture.store, manager, page, {}, &fixture.environment, &makeControlCenterPage);
+        view.resize(size);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.size(), size);
+        auto* rules = qobject_cast<SmartRulesAndDryRunTabView*>(view.currentPage());
+        QVERIFY(rules);
+
+        // Two tidies, the second undone: both history buttons show a count.
+        PageFixture::click(rules->executeButton());
+        fixture.writeFile(fixture.demoPath() + u"/d.txt"_s, "d");
+        PageFixture::click(rules->dryRunButton());
+        PageFixture::click(rules->executeButton());
+        PageFixture::click(rules->undoButton());
+        QCOMPARE(rules->undoButton()->title(), u"撤销 (1)"_s);
+        QCOMPARE(rules->redoButton()->title(), u"重做 (1)"_s);
+        QCOMPARE(rules->matchedBadge()->text(), u"拟移动 1"_s);
+        QCoreApplication::processEvents();
+
+        QList<QWidget*> controls = headerControls(rules->findChild<QWidget*>(u"rulesHeader"_s));
+        // The source path alone is cut, in the middle, as a long path is meant to be.
+        controls.removeOne(rules->sourcePathLabel());
+        const QList<QWidget*> headerBar{rules->titleLabel(),       rules->subtitleLabel(), rules->chooseFolderButton(),
+                                        rules->demoFolderButton(), rules->dryRunButton(),  rules->sourceBadge()};
+        for (QWidget* control : headerBar)
+            QVERIFY(controls.contains(control));
+        controls.append({rules->rulesHeadingLabel(), rules->addRuleButton(), rules->resetRulesButton(),
+                         rules->planTitleLabel(), rules->scannedBadge(), rules->matchedBadge(), rules->skippedBadge(),
+                         rules->undoButton(), rules->redoButton(), rules->executeButton()});
+        PageFixture::savePicture(view.grab().toImage(),
+                                 u"smart-rules-header-%1x%2"_s.arg(size.width()).arg(size.height()));
+        verifyHeaderReadsWhole(rules, controls);
     }
 
     // -- pictures for people -----------------------------------------------------------------------
