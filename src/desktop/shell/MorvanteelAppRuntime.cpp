@@ -34,7 +34,9 @@ void ControlCenterWindowController::show(std::optional<ControlCenterTab> tab)
     if (!m_window) {
         auto* window = new ControlCenterHostView(m_runtime);
         window->setWindowTitle(QStringLiteral("Morvanteel 控制中心"));
-        window->setMinimumSize(920, 600);
+        // The window's own least size, unless the control center in it needs more: a window
+        // smaller than its content would cut the content off at its edges.
+        window->setMinimumSize(QSize(920, 600).expandedTo(window->minimumSizeHint()));
         window->resize(1080, 700);
         // Centred once, at creation; later showings keep the frame the user gave it.
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {

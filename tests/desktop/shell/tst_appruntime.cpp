@@ -60,7 +60,12 @@ private Q_SLOTS:
         QWidget* window = runtime.controlCenterController().window();
         QVERIFY(window && window->isVisible());
         QCOMPARE(window->windowTitle(), u"Morvanteel 控制中心"_s);
-        QCOMPARE(window->minimumSize(), QSize(920, 600));
+        // 920 × 600 of its own, but never smaller than the control center in it needs: the
+        // view would be cut off at the window's edges.
+        auto* host = qobject_cast<ControlCenterHostView*>(window);
+        QVERIFY(host);
+        QCOMPARE(host->view()->minimumSize(), QSize(960, 640));
+        QCOMPARE(window->minimumSize(), QSize(960, 640));
 
         window->close();
         QVERIFY(!window->isVisible());
