@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <dirent.h>
@@ -16,6 +18,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 namespace mv::filepaths {
 
@@ -168,6 +171,34 @@ QString joined(const QString& folder, const QString& name)
 QString withTrailingSlash(const QString& path)
 {
     return path.endsWith(u'/') ? path : path + u'/';
+}
+
+namespace {
+constexpr char partialMovePrefix[] = ".morvanteel-partial-";
+} // namespace
+
+QByteArray partialMoveName()
+{
+    return partialMovePrefix + QByteArray::number(qint64(::getpid())) + '-'
+           + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+}
+
+bool isPartialMoveName(const char* rawName)
+{
+    return std::strncmp(rawName, partialMovePrefix, sizeof partialMovePrefix - 1) == 0;
+}
+
+qint64 partialMoveOwner(const char* rawName)
+{
+    if (!isPartialMoveName(rawName))
+        return -1;
+    const char* digits = rawName + sizeof partialMovePrefix - 1;
+    char* end = nullptr;
+    errno = 0;
+    const long long pid = std::strtoll(digits, &end, 10);
+    if (end == digits || *end != '-' || errno != 0 || pid <= 0)
+        return -1;
+    return pid;
 }
 
 bool existsNoFollow(const QByteArray& path)

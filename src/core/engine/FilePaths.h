@@ -62,6 +62,16 @@ QString lastComponent(const QString& path);
 QString joined(const QString& folder, const QString& name);
 QString withTrailingSlash(const QString& path);
 
+// A move between file systems copies under a hidden name of ours in the destination folder and
+// renames it into place only when whole, so a copy cut short (a kill, a power cut) never lies
+// under the file's real name. Such a name is never listed, tidied or searched, and a later move
+// into the folder removes the ones their mover left behind. A fresh name holds this process's
+// id and a random part.
+QByteArray partialMoveName();
+bool isPartialMoveName(const char* rawName);
+// The process id a partial move's name holds; -1 for any other name.
+qint64 partialMoveOwner(const char* rawName);
+
 // Whether anything, a dangling symlink included, has that name.
 bool existsNoFollow(const QByteArray& path);
 bool existsNoFollow(const QString& path);

@@ -17,6 +17,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <csignal>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -246,6 +248,24 @@ std::optional<FailedStep> copyItem(const QByteArray& from, const QByteArray& to,
     return FailedStep{EOPNOTSUPP, from};
 }
 
+// Removes the partial copies in `folder` whose mover no longer runs (killed, or cut off by a
+// power cut). Those of a running mover, this process included, are its work in progress.
+void removeAbandonedPartialMoves(const QByteArray& folder)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    QList<QByteArray> abandoned;
+    while (const dirent* entry = ::readdir(dir)) {
+        const qint64 owner = partialMoveOwner(entry->d_name);
+        if (owner > 0 && ::kill(pid_t(owner), 0) != 0 && errno == ESRCH)
+            abandoned.append(folder + '/' + entry->d_name);
+    }
+    ::closedir(dir);
+    for (const QByteArray& path : std::as_const(abandoned))
+        (void)removeTree(path);
+}
+
 // --- the moves -----------------------------------------------------------------------------
 
 // The free path, and whether it had to differ from the preferred name.
@@ -291,11 +311,29 @@ Result<FileIdentity, MoveError> safeMove(const QString& from, const QString& to,
     if (::access(encoded(parentPath(from)).constData(), W_OK | X_OK) != 0)
         return MoveError(FileSystemError{FileOperation::move, errno, from});
 
+    // The copy is made under a hidden name of ours and renamed into place only once it is
+    // whole and on disk: a copy cut short never lies under the file's real name.
+    const QByteArray destinationFolder = encoded(parentPath(to));
+    removeAbandonedPartialMoves(destinationFolder);
+    const QByteArray partial = destinationFolder + '/' + partialMoveName();
     bool created = false;
-    if (const auto failure = copyItem(source, target, created)) {
+    if (const auto failure = copyItem(source, partial, created)) {
         if (created)
-            (void)removeTree(target);
-        return MoveError(FileSystemError{FileOperation::copy, failure->code, decoded(failure->path)});
+            (void)removeTree(partial);
+        const QByteArray& failedPath = failure->path.startsWith(partial)
+                                           ? target + failure->path.mid(partial.size())
+                                           : failure->path;
+        return MoveError(FileSystemError{FileOperation::copy, failure->code, decoded(failedPath)});
+    }
+    if (const int error = detail::renameWithoutReplacing(partial, target)) {
+        (void)removeTree(partial);
+        return MoveError(FileSystemError{FileOperation::copy, error, to});
+    }
+    // The rename must be on disk before the source goes, or a power cut could lose both.
+    if (ScopedFd folder(::open(destinationFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        folder.fd >= 0 && ::fsync(folder.fd) != 0) {
+        const int error = errno;
+        return MoveError(FileSystemError{FileOperation::copy, error, to});
     }
     struct stat copied;
     const FileIdentity identity = ::lstat(target.constData(), &copied) == 0 ? identityOf(copied) : FileIdentity{};

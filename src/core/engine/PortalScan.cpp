@@ -250,7 +250,7 @@ PortalScanResult scanDirectory(const QString& folderPath, const PortalListingOpt
         const std::string& native = it->path().native();
         const size_t slash = native.rfind('/');
         const char* rawName = native.c_str() + (slash == std::string::npos ? 0 : slash + 1);
-        if (hidden == HiddenFiles::Skip && rawName[0] == '.')
+        if (rawName[0] == '.' && (hidden == HiddenFiles::Skip || filepaths::isPartialMoveName(rawName)))
             continue;
         const QString name = QFile::decodeName(rawName);
         if (keepName && !keepName(name))
@@ -375,7 +375,7 @@ PortalScanResult scanDirectoryHead(const QString& folderPath, const PortalListin
         const char* rawName = child->d_name;
         if (rawName[0] == '.' && (rawName[1] == 0 || (rawName[1] == '.' && rawName[2] == 0)))
             continue;
-        if (hidden == HiddenFiles::Skip && rawName[0] == '.')
+        if (rawName[0] == '.' && (hidden == HiddenFiles::Skip || filepaths::isPartialMoveName(rawName)))
             continue;
         Listed entry;
         entry.rawName = rawNames.size();

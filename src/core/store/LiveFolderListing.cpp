@@ -1,5 +1,6 @@
 #include "core/store/LiveFolderListing.h"
 
+#include "core/engine/FilePaths.h"
 #include "core/engine/PortalNameFilter.h"
 #include "core/engine/PortalScan.h"
 #include "core/engine/PortalSortKeys.h"
@@ -331,7 +332,8 @@ void LiveFolderListing::View::apply(const std::vector<Changed>& changes)
     for (const Changed& change : changes) {
         if (!change.entry)
             continue;
-        if (m_options.hiddenFiles == HiddenFiles::Skip && change.raw.startsWith('.'))
+        if (change.raw.startsWith('.')
+            && (m_options.hiddenFiles == HiddenFiles::Skip || filepaths::isPartialMoveName(change.raw.constData())))
             continue;
         if (filter && !filter->keeps(change.entry->name, change.entry->fileExtension))
             continue;

@@ -50,7 +50,8 @@ StoreError unreadable(const QString& reason)
 Result<QByteArray, StoreError> readBackupFile(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return unreadable(platform::FileError{errno, path}.errorDescription());
     const auto finish = [fd](Result<QByteArray, StoreError> result) {
@@ -62,7 +63,10 @@ Result<QByteArray, StoreError> readBackupFile(const QString& path)
         return finish(unreadable(platform::FileError{errno, path}.errorDescription()));
     if (S_ISDIR(info.st_mode))
         return finish(unreadable(platform::FileError{EISDIR, path}.errorDescription()));
-    if (S_ISREG(info.st_mode) && info.st_size > maximumBackupBytes)
+    // A FIFO, a device or a socket is no backup, and reading one may never end.
+    if (!S_ISREG(info.st_mode))
+        return finish(unreadable(QStringLiteral("不是普通文件：") + path));
+    if (info.st_size > maximumBackupBytes)
         return finish(storeError(tooLargeCode, tooLargeMessage));
     QByteArray bytes;
     char chunk[65536];

@@ -21,6 +21,7 @@
 #include "platform/gui/FileTrash.h"
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -96,9 +97,13 @@ PortalTabView::FileActions PortalTabView::desktopFileActions()
             *revealer = std::make_unique<platform::FileManagerRevealer>();
         (*revealer)->reveal(file);
     };
-    actions.trash = [](const QUrl& file) -> std::optional<QString> {
-        const auto trashed = platform::FreedesktopTrash().moveToTrash(file);
-        return trashed ? std::nullopt : std::optional(trashed.error());
+    actions.trash = [](const QUrl& file, FileActions::TrashDone done) {
+        // The answer is delivered through the application object, which outlives every view.
+        platform::moveToTrashInBackground(std::make_shared<platform::FreedesktopTrash>(), file,
+                                          QCoreApplication::instance(),
+                                          [done = std::move(done)](const Result<platform::TrashedItem, QString>& trashed) {
+                                              done(trashed ? std::nullopt : std::optional(trashed.error()));
+                                          });
     };
     actions.drag = &nativefilebridge::execFileDrag;
     return actions;
@@ -496,16 +501,21 @@ void PortalTabView::moveEntryToFence(const PortalFileEntry& entry, const QUuid& 
 
 void PortalTabView::trashEntry(const PortalFileEntry& entry)
 {
-    const QPointer<PortalTabView> self(this);
     const auto trash = fileActions.trash;
+    if (!trash)
+        return;
+    const QPointer<PortalTabView> self(this);
     // Not recorded for undo: the trash keeps the file.
-    const std::optional<QString> failure = trash ? trash(entry.url) : std::nullopt;
-    if (self && failure)
-        m_store.setLastStatusMessage(trashFailedStatus(entry.displayName, *failure));
-    if (self && m_browser.selectedEntryID() == entry.id())
-        m_browser.clearSelection();
-    if (self)
-        m_browser.rescan();
+    trash(entry.url, [self, name = entry.displayName, id = entry.id()](const std::optional<QString>& failure) {
+        if (!self)
+            return;
+        if (failure)
+            self->m_store.setLastStatusMessage(trashFailedStatus(name, *failure));
+        if (self && self->m_browser.selectedEntryID() == id)
+            self->m_browser.clearSelection();
+        if (self)
+            self->m_browser.rescan();
+    });
 }
 
 void PortalTabView::dragEntry(const PortalFileEntry& entry, const QPointF& position, const QSizeF& tileSize)

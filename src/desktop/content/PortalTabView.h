@@ -57,16 +57,18 @@ public:
 
     // The desktop's side of an entry's file actions, replaceable as a whole (by tests, and by
     // the platform's services). Reveal shows the file in the file manager; trash puts it in the
-    // desktop's trash (never a delete in its place) and says whether it did; the drag runs one
-    // file drag out of the view and returns what the receiver did.
+    // desktop's trash (never a delete in its place) and says, when done, whether it did; the
+    // drag runs one file drag out of the view and returns what the receiver did.
     struct FileActions {
         std::function<void(const QUrl& file)> reveal;
-        // None when the file went to the trash, else why not.
-        std::function<std::optional<QString>(const QUrl& file)> trash;
+        // Hands `done` none when the file went to the trash, else why not; it may call back
+        // later, from the event loop, since a trash on a slow mount takes its time.
+        using TrashDone = std::function<void(const std::optional<QString>& failure)>;
+        std::function<void(const QUrl& file, TrashDone done)> trash;
         std::function<Qt::DropAction(QWidget* source, const nativefilebridge::FileDrag& drag)> drag;
     };
     // Reveal asks the file manager to show the file (else opens its folder), trash is the
-    // freedesktop trash, the drag a QDrag.
+    // freedesktop trash on a thread of its own, the drag a QDrag.
     static FileActions desktopFileActions();
     // The status a failed trash leaves: the entry's name and the reason.
     static QString trashFailedStatus(const QString& name, const QString& reason);

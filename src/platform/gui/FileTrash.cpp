@@ -1,14 +1,18 @@
 #include "platform/gui/FileTrash.h"
 
 #include "core/engine/FilePaths.h"
-#include "platform/AtomicFile.h"
 #include "platform/SystemErrors.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <gio/gio.h>
 
 #include <cerrno>
+#include <memory>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,62 +21,75 @@ namespace mv::platform {
 
 namespace {
 
-// QFile::moveToTrash says only that it failed. What can be told afterwards, in order: the
-// folder holding the item refuses changes, or the item lies on another file system than the
-// home folder and that one has no trash we may use; otherwise the trash itself could not be
-// made or written.
-QString trashFailureReason(const QString& path, dev_t itemDevice)
+constexpr qsizetype maximumTrashableNameBytes = 255 - qsizetype(sizeof ".trashinfo" - 1) - qsizetype(sizeof ".XXXXXX" - 1) - 4;
+
+struct ErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+struct ObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+
+// The reason for the status line. GIO's own message is English (or the session's language)
+// and names its internal steps; ours says what the user can act on. What can be told, in
+// order: the folder holding the item refuses changes, the item lies on a file system without
+// a trash we may use, a reason the system gave, else the trash itself is unusable.
+QString trashFailureReason(const QString& path, dev_t itemDevice, const GError* error)
 {
     const QByteArray parent = filepaths::encoded(filepaths::parentPath(path));
     if (::access(parent.constData(), W_OK | X_OK) != 0)
         return systemErrorReason(errno);
-    struct stat home {};
-    if (::stat(filepaths::encoded(QDir::homePath()).constData(), &home) == 0 && home.st_dev != itemDevice)
-        return QStringLiteral("这个位置所在的磁盘没有可用的回收站");
+    if (error && error->domain == G_IO_ERROR) {
+        switch (error->code) {
+        case G_IO_ERROR_NOT_SUPPORTED: {
+            struct stat home {};
+            if (::stat(filepaths::encoded(QDir::homePath()).constData(), &home) == 0 && home.st_dev != itemDevice)
+                return QStringLiteral("这个位置所在的磁盘没有可用的回收站");
+            break;
+        }
+        case G_IO_ERROR_NO_SPACE:
+            return systemErrorReason(ENOSPC);
+        case G_IO_ERROR_FILENAME_TOO_LONG:
+            return systemErrorReason(ENAMETOOLONG);
+        case G_IO_ERROR_READ_ONLY:
+            return systemErrorReason(EROFS);
+        default:
+            break;
+        }
+    }
     return QStringLiteral("回收站不可用");
 }
 
-// The record of a trashed item: <trash>/info/<name in files/>.trashinfo.
-QString recordPath(const QString& pathInTrash)
+// Where GIO put `original` in the home trash: the newest record naming it. GIO does not say,
+// and renames on a clash ("name.2"). Empty when no record of the home trash names it (an item
+// of another mount goes to that mount's trash).
+QString homeTrashPlaceOf(const QByteArray& original)
 {
-    return filepaths::parentPath(filepaths::parentPath(pathInTrash)) + QStringLiteral("/info/")
-           + filepaths::lastComponent(pathInTrash) + QStringLiteral(".trashinfo");
-}
-
-// Qt writes the original path into the record as plain text, where the trash's readers expect
-// it URL-encoded: a name holding "%20" would come back as a space, and one with "%" alone
-// would not come back at all. The record is rewritten with the path encoded. Should that fail,
-// the item still lies in the trash, and the plain path is what is left.
-void encodeRecordedPath(const QString& pathInTrash, const QString& originalPath)
-{
-    const QString record = recordPath(pathInTrash);
-    QFile file(record);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QList<QByteArray> lines = file.readAll().split('\n');
-    file.close();
-    bool changed = false;
-    for (QByteArray& line : lines) {
-        if (line.startsWith("Path=")) {
-            line = "Path=" + filepaths::encoded(originalPath).toPercentEncoding("/");
-            changed = true;
+    const QString trash = QDir::cleanPath(QString::fromLocal8Bit(g_get_user_data_dir())) + QStringLiteral("/Trash");
+    const QDir info(trash + QStringLiteral("/info"));
+    QString newest;
+    struct timespec newestTime {};
+    for (const QString& record : info.entryList({QStringLiteral("*.trashinfo")}, QDir::Files | QDir::Hidden)) {
+        const QByteArray recordPath = filepaths::encoded(info.filePath(record));
+        struct stat status {};
+        if (::stat(recordPath.constData(), &status) != 0)
+            continue;
+        const bool newer = newest.isEmpty() || status.st_mtim.tv_sec > newestTime.tv_sec
+                           || (status.st_mtim.tv_sec == newestTime.tv_sec && status.st_mtim.tv_nsec > newestTime.tv_nsec);
+        if (!newer)
+            continue;
+        QFile file(info.filePath(record));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("Path=") && QByteArray::fromPercentEncoding(line.mid(5)) == original) {
+                newest = trash + QStringLiteral("/files/") + record.chopped(int(qstrlen(".trashinfo")));
+                newestTime = status.st_mtim;
+                break;
+            }
         }
     }
-    if (changed)
-        (void)writeFileAtomically(record, lines.join('\n'));
-}
-
-// Moves an item that Qt put in a stray "files/" folder back, and drops the record it wrote.
-void putBack(const QString& misplaced, const QString& original)
-{
-    const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(misplaced));
-    if (::rename(filepaths::encoded(absolute).constData(), filepaths::encoded(original).constData()) != 0)
-        return;
-    const QString record = recordPath(absolute);
-    ::unlink(filepaths::encoded(record).constData());
-    // The folders Qt made for it; left alone unless empty.
-    ::rmdir(filepaths::encoded(filepaths::parentPath(absolute)).constData());
-    ::rmdir(filepaths::encoded(filepaths::parentPath(record)).constData());
+    return newest;
 }
 
 } // namespace
@@ -85,28 +102,49 @@ Result<TrashedItem, QString> FreedesktopTrash::moveToTrash(const QUrl& url)
     const std::optional<QString> path = filepaths::standardizedPath(url);
     if (!path)
         return QStringLiteral("不是本机上的文件：") + url.toDisplayString();
+    const QByteArray bytes = filepaths::encoded(*path);
     struct stat item {};
-    if (::lstat(filepaths::encoded(*path).constData(), &item) != 0)
+    if (::lstat(bytes.constData(), &item) != 0)
         return systemErrorReason(errno);
-    // FIXME: Qt looks for the item through its links and so finds no dangling one to trash.
-    struct stat target {};
-    if (S_ISLNK(item.st_mode) && ::stat(filepaths::encoded(*path).constData(), &target) != 0)
-        return QStringLiteral("指向的项目不存在的符号链接不能移到回收站");
 
-    // Qt makes the home trash inside the data folder but not that folder itself, and when it
-    // has no trash folder it moves the item into "files/" of the working folder and calls that
-    // trashed. So the data folder is made first, and a place outside any trash is undone.
-    if (!QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)))
-        return QStringLiteral("回收站不可用");
-    QString pathInTrash;
-    if (!QFile::moveToTrash(*path, &pathInTrash))
-        return trashFailureReason(*path, item.st_dev);
-    if (!QDir::isAbsolutePath(pathInTrash)) {
-        putBack(pathInTrash, *path);
-        return QStringLiteral("回收站不可用");
+    // GIO writes the record through a temporary ".XXXXXX" beside "<name>.trashinfo" (and adds
+    // ".N" on a clash); past the file system's 255 bytes it leaves an empty record that nothing
+    // can restore from, and says it succeeded. Such a name is refused before anything moves.
+    if (filepaths::encoded(filepaths::lastComponent(*path)).size() > maximumTrashableNameBytes)
+        return systemErrorReason(ENAMETOOLONG);
+
+    // GIO's trash is the one the desktop's file managers and `gio trash` share: it writes the
+    // record URL-encoded, picks the home trash or the mount's own, and fails with an error
+    // where Qt's would retry record names without end. It never deletes in the trash's place.
+    const std::unique_ptr<GFile, ObjectUnref> file(g_file_new_for_path(bytes.constData()));
+    GError* raw = nullptr;
+    if (!g_file_trash(file.get(), nullptr, &raw)) {
+        const std::unique_ptr<GError, ErrorFree> error(raw);
+        return trashFailureReason(*path, item.st_dev, error.get());
     }
-    encodeRecordedPath(pathInTrash, *path);
-    return TrashedItem{pathInTrash};
+    TrashedItem trashed;
+    trashed.pathInTrash = homeTrashPlaceOf(bytes);
+    return trashed;
+}
+
+void moveToTrashInBackground(std::shared_ptr<FileTrash> trash, const QUrl& url, QObject* receiver,
+                             std::function<void(const Result<TrashedItem, QString>&)> done)
+{
+    // A slow or hung mount keeps the worker, never the interface; the answer returns to the
+    // receiver's thread and is dropped when the receiver is gone.
+    QPointer<QObject> target(receiver);
+    std::thread([trash = std::move(trash), url, target, done = std::move(done)]() mutable {
+        Result<TrashedItem, QString> result = trash->moveToTrash(url);
+        if (!target)
+            return;
+        QMetaObject::invokeMethod(
+            target.data(),
+            [target, result = std::move(result), done = std::move(done)] {
+                if (target && done)
+                    done(result);
+            },
+            Qt::QueuedConnection);
+    }).detach();
 }
 
 } // namespace mv::platform

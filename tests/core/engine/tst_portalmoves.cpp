@@ -1,17 +1,23 @@
 // QtTest first: moc reads this file with C++17 predefines and stumbles on <concepts> otherwise.
 #include <QtTest>
 
+#include "core/engine/FilePaths.h"
 #include "core/engine/PortalMoves.h"
+#include "core/engine/PortalScan.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace mv;
@@ -125,6 +131,8 @@ private Q_SLOTS:
     void danglingSymlinkHoldsName();
     void crossDeviceKeepsTimesPermissionsAndSymlinks();
     void crossDeviceFailedCopyLeavesSourceUntouched();
+    void crossDeviceMoveKilledAtAnyInstant();
+    void abandonedPartialMovesAreClearedByTheNextMove();
     void undoAfterOriginalPlaceTaken();
     void undoRestoresLastMovedFirstAndRecreatesFolders();
     void undoOfVanishedFiles();
@@ -566,6 +574,8 @@ void PortalMovesTest::crossDeviceFailedCopyLeavesSourceUntouched()
 
     // The partial copy is gone, the source folder whole, the later file not tried.
     QVERIFY(!exists(tmp.filePath(u"Runtime"_s)));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             QStringList{u"first.txt"_s});
     QCOMPARE(readFile(tree + u"/a/data.txt"_s), QByteArray("data"));
     QVERIFY(exists(socketPath));
     QCOMPARE(readFile(shm.filePath(u"last.txt"_s)), QByteArray("last"));
@@ -573,6 +583,149 @@ void PortalMovesTest::crossDeviceFailedCopyLeavesSourceUntouched()
     QCOMPARE(result.error().completed.transaction.moves,
              (QList<MovedFilePair>{{shm.filePath(u"first.txt"_s), tmp.filePath(u"first.txt"_s)}}));
     QCOMPARE(result.error().completed.transaction.label, QStringLiteral("移动 first.txt"));
+}
+
+namespace {
+
+// A content that a cut copy cannot pass for: every byte depends on its offset.
+QByteArray patterned(qsizetype size, int seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + seed + i / 4093) % 251);
+    return bytes;
+}
+
+QStringList everythingIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Moves `sources` into `destination` in a child process and kills it after `delay`
+// microseconds (never, when negative); the time the child ran.
+qint64 moveInChild(const QStringList& sources, const QString& destination, qint64 delay)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const MoveResult result = mv::FolderPortalEngine::moveFiles(urls(sources), QUrl::fromLocalFile(destination));
+        ::_exit(result.ok() ? 0 : 1);
+    }
+    if (child < 0)
+        return -1;
+    if (delay >= 0) {
+        ::usleep(useconds_t(delay));
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return timer.nsecsElapsed() / 1000;
+}
+
+} // namespace
+
+// A move between file systems killed at any instant leaves every item whole in exactly one
+// place, or whole in both, and never a cut copy under its real name; what the mover left is
+// never listed, hidden files shown or not.
+void PortalMovesTest::crossDeviceMoveKilledAtAnyInstant()
+{
+    QTemporaryDir shm(QStringLiteral("/dev/shm/morvanteel-moves-XXXXXX"));
+    QTemporaryDir tmp(QStringLiteral("/tmp/morvanteel-moves-XXXXXX"));
+    if (!shm.isValid() || !tmp.isValid())
+        QSKIP("needs writable /dev/shm and /tmp");
+    if (statOf(shm.path()).st_dev == statOf(tmp.path()).st_dev)
+        QSKIP("/dev/shm and /tmp are one file system here; the cross-device copy is not exercised");
+
+    const QByteArray big = patterned(6 << 20, 1);
+    const QList<QByteArray> treeFiles = {patterned(1 << 20, 2), patterned(1 << 20, 3), patterned(1 << 20, 4)};
+    const auto makeSources = [&](const QString& folder) {
+        makeFolder(folder);
+        writeFile(folder + u"/big.bin"_s, big);
+        makeFolder(folder + u"/tree"_s);
+        for (int i = 0; i < treeFiles.size(); ++i)
+            writeFile(folder + u"/tree/part"_s + QString::number(i), treeFiles[i]);
+        return QStringList{folder + u"/big.bin"_s, folder + u"/tree"_s};
+    };
+
+    // How long a whole move takes here, to spread the kills over it.
+    const QString wholeDestination = tmp.filePath(u"whole"_s);
+    makeFolder(wholeDestination);
+    const qint64 whole = moveInChild(makeSources(shm.filePath(u"whole"_s)), wholeDestination, -1);
+    QVERIFY(whole > 0);
+    QCOMPARE(readFile(wholeDestination + u"/big.bin"_s), big);
+
+    constexpr int rounds = 30;
+    for (int round = 0; round < rounds; ++round) {
+        const QString source = shm.filePath(u"round"_s + QString::number(round));
+        const QString destination = tmp.filePath(u"round"_s + QString::number(round));
+        makeFolder(destination);
+        const QStringList sources = makeSources(source);
+        moveInChild(sources, destination, whole * round / (rounds - 10));
+        const QString context = u"killed after "_s + QString::number(whole * round / (rounds - 10)) + u" µs"_s;
+
+        // The big file: whole wherever it lies under its name, and somewhere.
+        const bool atSource = exists(source + u"/big.bin"_s);
+        const bool atDestination = exists(destination + u"/big.bin"_s);
+        QVERIFY2(atSource || atDestination, qPrintable(context));
+        if (atSource)
+            QVERIFY2(readFile(source + u"/big.bin"_s) == big, qPrintable(context));
+        if (atDestination)
+            QVERIFY2(readFile(destination + u"/big.bin"_s) == big, qPrintable(context));
+
+        // The folder: whole at its new place once it is there; whole at its old place until then.
+        if (exists(destination + u"/tree"_s)) {
+            for (int i = 0; i < treeFiles.size(); ++i)
+                QVERIFY2(readFile(destination + u"/tree/part"_s + QString::number(i)) == treeFiles[i], qPrintable(context));
+        } else {
+            for (int i = 0; i < treeFiles.size(); ++i)
+                QVERIFY2(readFile(source + u"/tree/part"_s + QString::number(i)) == treeFiles[i], qPrintable(context));
+        }
+
+        // Only the real names are listed, hidden files shown or not.
+        for (const auto hidden : {mv::FolderPortalEngine::HiddenFiles::Show, mv::FolderPortalEngine::HiddenFiles::Skip}) {
+            mv::FolderPortalEngine::PortalListingOptions options;
+            options.hiddenFiles = hidden;
+            for (const auto& entry : mv::FolderPortalEngine::scanDirectory(destination, options).entries)
+                QVERIFY2(entry.name == u"big.bin" || entry.name == u"tree", qPrintable(context + u": "_s + entry.name));
+        }
+    }
+}
+
+// What a killed mover left is removed by the next move into the folder; a running mover's
+// copy in progress is not.
+void PortalMovesTest::abandonedPartialMovesAreClearedByTheNextMove()
+{
+    QTemporaryDir shm(QStringLiteral("/dev/shm/morvanteel-moves-XXXXXX"));
+    QTemporaryDir tmp(QStringLiteral("/tmp/morvanteel-moves-XXXXXX"));
+    if (!shm.isValid() || !tmp.isValid())
+        QSKIP("needs writable /dev/shm and /tmp");
+    if (statOf(shm.path()).st_dev == statOf(tmp.path()).st_dev)
+        QSKIP("/dev/shm and /tmp are one file system here; the cross-device copy is not exercised");
+
+    // A process that has ended: its id names a mover that runs no more.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    QVERIFY(ended > 0);
+    ::waitpid(ended, nullptr, 0);
+    const QString abandonedFile = tmp.filePath(u".morvanteel-partial-"_s + QString::number(ended) + u"-1f"_s);
+    const QString abandonedFolder = tmp.filePath(u".morvanteel-partial-"_s + QString::number(ended) + u"-2e"_s);
+    const QString ours = tmp.filePath(u".morvanteel-partial-"_s + QString::number(::getpid()) + u"-3d"_s);
+    writeFile(abandonedFile, "cut");
+    makeFolder(abandonedFolder + u"/inner"_s);
+    writeFile(abandonedFolder + u"/inner/cut.txt"_s, "cut");
+    writeFile(ours, "in progress");
+    // Not ours at all: a user's hidden file is kept whatever its name.
+    writeFile(tmp.filePath(u".morvanteel-notes"_s), "user");
+
+    writeFile(shm.filePath(u"next.txt"_s), "next");
+    const MoveResult result = moveFiles(urls({shm.filePath(u"next.txt"_s)}), QUrl::fromLocalFile(tmp.path()));
+    QVERIFY2(result.ok(), qPrintable(describe(result)));
+
+    QCOMPARE(everythingIn(tmp.path()),
+             (QStringList{u".morvanteel-notes"_s, QFileInfo(ours).fileName(), u"next.txt"_s}));
+    QCOMPARE(readFile(tmp.filePath(u"next.txt"_s)), QByteArray("next"));
 }
 
 void PortalMovesTest::undoAfterOriginalPlaceTaken()

@@ -5,7 +5,14 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mv;
 using namespace Qt::StringLiterals;
@@ -165,6 +172,48 @@ private Q_SLOTS:
         // One prefix on every failure that carries one, never two.
         QVERIFY(occurrences(result.error().message, u"导入失败："_s) <= 1);
         QVERIFY(occurrences(result.error().message, u"配置保存失败："_s) == 0);
+    }
+
+    // A FIFO or a device is refused at once: reading one could wait for ever (a FIFO without a
+    // writer) or never end (/dev/zero). The watchdog writer lets a blocked open go on, so a
+    // fault shows as a wrong answer rather than a hung test.
+    void importRefusesWhatIsNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("path"); // empty: a FIFO made by the test
+        QTest::newRow("a FIFO without a writer") << QString();
+        QTest::newRow("an empty device") << u"/dev/null"_s;
+        QTest::newRow("an endless device") << u"/dev/zero"_s;
+    }
+
+    void importRefusesWhatIsNoRegularFile()
+    {
+        QFETCH(QString, path);
+        StoreFixture f;
+        const auto store = f.makeStore();
+        const QList<FenceModel> before = store->fences();
+        std::thread watchdog;
+        std::atomic<bool> done = false;
+        if (path.isEmpty()) {
+            path = f.dir.filePath(u"backup.json"_s);
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            watchdog = std::thread([path, &done] {
+                for (int i = 0; i < 50 && !done; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (done)
+                    return;
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            });
+        }
+        const auto result = store->importBackupFile(path);
+        done = true;
+        if (watchdog.joinable())
+            watchdog.join();
+        QVERIFY(!result);
+        QCOMPARE(result.error().code, 422);
+        QCOMPARE(result.error().message, u"导入失败：备份文件无法读取（不是普通文件："_s + path + u"）。"_s);
+        QCOMPARE(store->fences(), before);
     }
 
     void aBackupFileImportsLikeItsBytes()

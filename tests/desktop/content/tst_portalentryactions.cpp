@@ -36,11 +36,12 @@ struct Entries : PortalPanelFixture {
         body()->onPresentPreview = [this](const QUrl& url, const QString& title) { presented.append({url, title}); };
         body()->onTogglePreview = [this](const QUrl& url, const QString& title) { toggled.append({url, title}); };
         body()->fileActions.reveal = [this](const QUrl& url) { revealed.append(url); };
-        body()->fileActions.trash = [this](const QUrl& url) -> std::optional<QString> {
+        body()->fileActions.trash = [this](const QUrl& url, const PortalTabView::FileActions::TrashDone& done) {
             trashed.append(url);
             if (trashSucceeds && QFile::remove(url.toLocalFile()))
-                return std::nullopt;
-            return u"权限不足"_s;
+                done(std::nullopt);
+            else
+                done(u"权限不足"_s);
         };
         body()->fileActions.drag = [this](QWidget*, const nativefilebridge::FileDrag& drag) {
             drags.append({drag.url, drag.pixmap.deviceIndependentSize().toSize(), drag.hotSpot});

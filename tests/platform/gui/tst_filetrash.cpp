@@ -3,7 +3,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QtTest>
+
+#include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +21,13 @@ class FileTrashTest final : public QObject {
 private Q_SLOTS:
     // A trashed item lies under files/ with info/<name>.trashinfo naming where it was and when,
     // and the returned path is where it lies.
-    void trashedItemIsRecorded_data() { TrashHome::addItemRows(); }
+    void trashedItemIsRecorded_data()
+    {
+        TrashHome::addItemRows();
+        // 232 bytes: the longest kind of name whose record still fits the 255-byte limit. (gio's
+        // own restore of it fails, spelling the way back with "\xNN" escapes.)
+        QTest::newRow("long Chinese name") << QString(76, QChar(0x6587)) + QStringLiteral(".txt") << false;
+    }
 
     void trashedItemIsRecorded()
     {
@@ -87,6 +97,48 @@ private Q_SLOTS:
         QCOMPARE(TrashHome::contentOf(target), QByteArray("target"));
         QVERIFY(QFileInfo(result.value().pathInTrash).isSymLink());
         QCOMPARE(QFileInfo(result.value().pathInTrash).symLinkTarget(), target);
+
+        // A link whose target is gone is trashed the same way.
+        const QString dangling = home.work() + QStringLiteral("/dangling");
+        QVERIFY(QFile::link(home.work() + QStringLiteral("/gone.txt"), dangling));
+        const auto danglingResult = trash.moveToTrash(QUrl::fromLocalFile(dangling));
+        QVERIFY2(danglingResult.ok(), qPrintable(danglingResult.ok() ? QString() : danglingResult.error()));
+        QVERIFY(!QFileInfo(dangling).isSymLink());
+        QVERIFY(QFileInfo(danglingResult.value().pathInTrash).isSymLink());
+    }
+
+    // The background road hands the answer back on the caller's thread, and nothing once the
+    // receiver is gone.
+    void backgroundTrashAnswersOnTheCallersThread()
+    {
+        TrashHome home;
+        QVERIFY(home.isValid());
+        const QString path = home.work() + QStringLiteral("/later.txt");
+        QVERIFY(TrashHome::writeFile(path, "later"));
+        QObject receiver;
+        std::optional<bool> answered;
+        QThread* answeredOn = nullptr;
+        moveToTrashInBackground(std::make_shared<FreedesktopTrash>(), QUrl::fromLocalFile(path), &receiver,
+                                [&](const mv::Result<TrashedItem, QString>& result) {
+                                    answered = result.ok();
+                                    answeredOn = QThread::currentThread();
+                                });
+        QTRY_VERIFY(answered.has_value());
+        QVERIFY(*answered);
+        QCOMPARE(answeredOn, QThread::currentThread());
+        QVERIFY(!QFileInfo::exists(path));
+
+        const QString second = home.work() + QStringLiteral("/gone-receiver.txt");
+        QVERIFY(TrashHome::writeFile(second, "second"));
+        bool called = false;
+        {
+            QObject shortLived;
+            moveToTrashInBackground(std::make_shared<FreedesktopTrash>(), QUrl::fromLocalFile(second), &shortLived,
+                                    [&](const mv::Result<TrashedItem, QString>&) { called = true; });
+        }
+        QTRY_VERIFY(!QFileInfo::exists(second));
+        QTest::qWait(50);
+        QVERIFY(!called);
     }
 
     // What cannot be trashed stays where it is, nothing is put in the trash, and the reason is
@@ -98,10 +150,16 @@ private Q_SLOTS:
         QTest::newRow("missing") << QStringLiteral("gone.txt") << QStringLiteral("文件或文件夹不存在");
         // The parent is a regular file: no folder holds such an item.
         QTest::newRow("below a file") << QStringLiteral("plain.txt/inner.txt") << QStringLiteral("文件夹不存在");
-        QTest::newRow("dangling symbolic link") << QStringLiteral("dangling")
-                                                << QStringLiteral("指向的项目不存在的符号链接不能移到回收站");
         QTest::newRow("data folder is a file") << QStringLiteral("kept.txt") << QStringLiteral("回收站不可用");
         QTest::newRow("trash folder is a file") << QStringLiteral("kept.txt") << QStringLiteral("回收站不可用");
+        QTest::newRow("trash files folder is a file") << QStringLiteral("kept.txt") << QStringLiteral("回收站不可用");
+        QTest::newRow("trash info folder is a file") << QStringLiteral("kept.txt") << QStringLiteral("回收站不可用");
+        // 82 Chinese characters are 246 bytes: the record's name would pass the file system's
+        // 255-byte limit. (Qt's trash retried such a record forever.)
+        QTest::newRow("name too long for a record") << QString(82, QChar(0x6587)) << QStringLiteral("名称过长");
+        // 244 bytes: GIO would leave an empty record, which restores nothing, and call it done.
+        QTest::newRow("name too long for a whole record")
+            << QString(80, QChar(0x6587)) + QStringLiteral(".txt") << QStringLiteral("名称过长");
     }
 
     void refusedItemsStayInPlace()
@@ -112,16 +170,20 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QVERIFY(TrashHome::writeFile(home.work() + QStringLiteral("/plain.txt"), "plain"));
         const QString path = home.work() + u'/' + relativePath;
-        const bool made = relativePath == u"kept.txt";
+        const bool made = relativePath != u"gone.txt" && !relativePath.contains(u'/');
         if (made)
             QVERIFY(TrashHome::writeFile(path, "kept"));
-        if (relativePath == u"dangling")
-            QVERIFY(QFile::link(home.work() + QStringLiteral("/gone.txt"), path));
-        if (QTest::currentDataTag() == QByteArrayView("data folder is a file")) {
+        const QByteArrayView tag(QTest::currentDataTag());
+        if (tag == "data folder is a file") {
             QVERIFY(TrashHome::writeFile(home.root() + QStringLiteral("/data"), "not a folder"));
-        } else if (QTest::currentDataTag() == QByteArrayView("trash folder is a file")) {
+        } else if (tag == "trash folder is a file") {
             QVERIFY(QDir().mkpath(home.root() + QStringLiteral("/data")));
             QVERIFY(TrashHome::writeFile(home.trash(), "not a folder"));
+        } else if (tag == "trash files folder is a file" || tag == "trash info folder is a file") {
+            const bool files = tag == "trash files folder is a file";
+            QVERIFY(QDir().mkpath(home.trash() + (files ? QStringLiteral("/info") : QStringLiteral("/files"))));
+            QVERIFY(TrashHome::writeFile(home.trash() + (files ? QStringLiteral("/files") : QStringLiteral("/info")),
+                                         "not a folder"));
         }
         // Qt, finding no trash folder, would put the item into "files/" of the working folder.
         const QString workingFolder = home.root() + QStringLiteral("/cwd");
@@ -138,9 +200,7 @@ private Q_SLOTS:
         QCOMPARE(TrashHome::contentOf(home.work() + QStringLiteral("/plain.txt")), QByteArray("plain"));
         if (made)
             QCOMPARE(TrashHome::contentOf(path), QByteArray("kept"));
-        if (relativePath == u"dangling")
-            QVERIFY(QFileInfo(path).isSymLink());
-        QVERIFY(home.trashedNames().isEmpty());
+        QVERIFY(!QFileInfo(home.trash() + QStringLiteral("/files")).isDir() || home.trashedNames().isEmpty());
         QCOMPARE(QDir(workingFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 

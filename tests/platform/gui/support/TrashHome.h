@@ -10,45 +10,36 @@
 #include <QTest>
 
 // A home folder of the test's own for the freedesktop trash: HOME and the XDG folders point into
-// a temporary folder while it lives, so the real home and its trash are never touched. (Qt's
-// test mode of QStandardPaths would move the data folder to ~/.qttest, where no other program
-// looks for the trash.) The items to trash lie in "work/", on the same file system, so they go
-// to the home trash.
+// a temporary folder, so the real home and its trash are never touched. (Qt's test mode of
+// QStandardPaths would move the data folder to ~/.qttest, where no other program looks for the
+// trash.) GLib reads HOME and XDG_DATA_HOME once per process, so the folder is the process's
+// own, set before the first trash, and each TrashHome starts it empty. The items to trash lie
+// in "work/", on the same file system, so they go to the home trash.
 class TrashHome final {
 public:
     TrashHome()
     {
-        for (const char* name : variables)
-            m_saved.insert(name, qgetenv(name));
-        const QString root = m_dir.path();
+        const QString root = this->root();
+        for (const QString& name : QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            const QString path = root + u'/' + name;
+            if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+                QDir(path).removeRecursively();
+            else
+                QFile::remove(path);
+        }
         QDir(root).mkpath(QStringLiteral("work"));
         QDir(root).mkpath(QStringLiteral("runtime"));
         QFile::setPermissions(root + QStringLiteral("/runtime"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("HOME", QFile::encodeName(root));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/data")));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/config")));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/cache")));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + QStringLiteral("/runtime")));
-    }
-
-    ~TrashHome()
-    {
-        for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it) {
-            if (it.value().isNull())
-                qunsetenv(it.key());
-            else
-                qputenv(it.key(), it.value());
-        }
     }
 
     TrashHome(const TrashHome&) = delete;
     TrashHome& operator=(const TrashHome&) = delete;
 
-    bool isValid() const { return m_dir.isValid(); }
-    QString root() const { return m_dir.path(); }
-    QString work() const { return m_dir.filePath(QStringLiteral("work")); }
-    QString trash() const { return m_dir.filePath(QStringLiteral("data/Trash")); }
+    bool isValid() const { return home().isValid(); }
+    QString root() const { return home().path(); }
+    QString work() const { return root() + QStringLiteral("/work"); }
+    QString trash() const { return root() + QStringLiteral("/data/Trash"); }
 
     static bool writeFile(const QString& path, const QByteArray& content)
     {
@@ -73,6 +64,9 @@ public:
         QTest::newRow("# and %") << QStringLiteral("#1 100%.txt") << false;
         // Recorded plainly, "%20" would read back as a space.
         QTest::newRow("percent escape in the name") << QStringLiteral("a%20b.txt") << false;
+        // A record kept as plain text would break at the line break.
+        QTest::newRow("line break") << QStringLiteral("第一行\n第二行.txt") << false;
+        QTest::newRow("control characters") << QStringLiteral("tab\there\x01bell\x07.txt") << false;
     }
 
     // An item made for a row of addItemRows: work/<name>, a file holding "content" or a folder
@@ -146,8 +140,19 @@ public:
     }
 
 private:
-    static constexpr const char* variables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                                                "XDG_RUNTIME_DIR"};
-    QTemporaryDir m_dir;
-    QHash<const char*, QByteArray> m_saved;
+    static const QTemporaryDir& home()
+    {
+        static const QTemporaryDir dir;
+        static const bool pointed = [] {
+            const QString root = dir.path();
+            qputenv("HOME", QFile::encodeName(root));
+            qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/data")));
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/config")));
+            qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/cache")));
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + QStringLiteral("/runtime")));
+            return true;
+        }();
+        Q_UNUSED(pointed);
+        return dir;
+    }
 };
