@@ -323,32 +323,33 @@ QString leadingCharacters(const QString& text, qsizetype count)
     }
 }
 
-QStringView withoutTrailingCarriageReturn(QStringView line)
+bool isLineEnd(QChar c)
 {
-    return line.endsWith(u'\r') ? line.chopped(1) : line;
+    return c == u'\n' || c == u'\r';
 }
 
-// The first non-empty line (split at line feeds) that contains the query case-insensitively,
-// else the first 64 characters of the text.
+// The first non-empty line (split at CR LF, LF and a lone CR alike) that contains the query
+// case-insensitively, else the first 64 characters of the text.
 QString noteSnippet(const QString& noteText, const QString& query)
 {
     const QString nfcQuery = text::normalized(query);
-    if (!nfcQuery.contains(u'\n')) {
+    if (!nfcQuery.contains(u'\n') && !nfcQuery.contains(u'\r')) {
         if (isNfc(noteText)) {
-            // Lines cut at line feeds out of NFC text are NFC themselves, so the first line with
+            // Lines cut at line ends out of NFC text are NFC themselves, so the first line with
             // a match is the line of the first match in the whole text.
             const qsizetype at = noteText.indexOf(nfcQuery, 0, Qt::CaseInsensitive);
             if (at >= 0) {
-                const qsizetype start = at == 0 ? 0 : noteText.lastIndexOf(u'\n', at - 1) + 1;
-                qsizetype end = noteText.indexOf(u'\n', at);
-                if (end < 0)
-                    end = noteText.size();
-                return withoutTrailingCarriageReturn(QStringView(noteText).sliced(start, end - start))
-                    .toString();
+                qsizetype start = at;
+                while (start > 0 && !isLineEnd(noteText[start - 1]))
+                    --start;
+                qsizetype end = at;
+                while (end < noteText.size() && !isLineEnd(noteText[end]))
+                    ++end;
+                return noteText.sliced(start, end - start);
             }
         } else {
-            for (const QStringView line : QStringView(noteText).split(u'\n', Qt::SkipEmptyParts)) {
-                const QString whole = withoutTrailingCarriageReturn(line).toString();
+            for (const QStringView line : text::lines(noteText)) {
+                const QString whole = line.toString();
                 if (text::containsCaseInsensitive(whole, query))
                     return whole;
             }

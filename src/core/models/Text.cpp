@@ -216,4 +216,21 @@ qsizetype characterCount(const QString& text)
     return count;
 }
 
+QList<QStringView> lines(QStringView text)
+{
+    QList<QStringView> found;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'\n' && text[i] != u'\r')
+            continue;
+        if (i > start)
+            found.append(text.sliced(start, i - start));
+        // A CR LF pair is one line end.
+        if (i + 1 < text.size() && text[i] == u'\r' && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    return found;
+}
+
 } // namespace mv::text

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QCollatorSortKey>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringView>
@@ -69,5 +70,9 @@ bool containsCaseInsensitive(const QString& haystack, const QString& needle);
 // The number of user-perceived characters (extended grapheme clusters): "é" written as e plus
 // a combining accent is one, and so is an emoji made of several code points.
 qsizetype characterCount(const QString& text);
+
+// The non-empty lines of a text, split at CR LF, LF and a lone CR alike, as a note written on
+// any system breaks them; views into `text`.
+QList<QStringView> lines(QStringView text);
 
 } // namespace mv::text

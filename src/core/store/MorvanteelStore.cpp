@@ -1,3 +1,4 @@
+#include "core/models/Text.h"
 #include "core/store/MorvanteelStore.h"
 
 #include "core/engine/DemoDesktop.h"
@@ -396,8 +397,8 @@ bool isLineBreak(QChar c)
            || c == QChar(QChar::LineSeparator) || c == QChar(QChar::ParagraphSeparator);
 }
 
-// The line without what shows nothing at either end; line breaks other than the line feed
-// stay in the line.
+// The line without what shows nothing at either end; line breaks other than LF and CR, which
+// split lines, stay in the line.
 QString trimmedNoteLine(const QString& line)
 {
     qsizetype start = 0;
@@ -410,20 +411,12 @@ QString trimmedNoteLine(const QString& line)
     return line.mid(start, end - start);
 }
 
-// The note's lines, split where a line feed stands as a character of its own: a carriage return
-// with its line feed is one character and splits nothing. Empty lines are dropped.
+// The note's lines, split at CR LF, LF and a lone CR alike. Empty lines are dropped.
 QStringList noteLines(const QString& text)
 {
     QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        const bool end = i == text.size();
-        if (!end && (text[i] != u'\n' || (i > 0 && text[i - 1] == u'\r')))
-            continue;
-        if (i > start)
-            lines.append(text.mid(start, i - start));
-        start = i + 1;
-    }
+    for (const QStringView line : text::lines(text))
+        lines.append(line.toString());
     return lines;
 }
 

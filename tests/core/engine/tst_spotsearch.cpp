@@ -518,7 +518,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("title");
 
-        // The first non-empty line (split at line feeds) containing the query, whole; else the
+        // The first non-empty line (split at CR LF, LF and CR) containing the query, whole; else the
         // first 64 characters of the text, never cutting a character or a surrogate pair.
         const QString filler = QString(200, u'x');
         QTest::newRow("third line whole")
@@ -527,6 +527,12 @@ private Q_SLOTS:
         QTest::newRow("first line") << "budget here\nbudget again" << "BUDGET" << "budget here";
         QTest::newRow("last line without a line feed") << "a\nb\nthe end" << "end" << "the end";
         QTest::newRow("windows line ends") << "one\r\ntwo budget\r\nthree" << "budget" << "two budget";
+        QTest::newRow("old mac line ends") << "one\rtwo budget\rthree" << "budget" << "two budget";
+        // Text not in NFC takes the line-by-line road.
+        QTest::newRow("windows line ends, not NFC")
+            << QStringLiteral("cafe\u0301\r\ntwo budget\r\nthree") << "budget" << "two budget";
+        QTest::newRow("old mac line ends, not NFC")
+            << QStringLiteral("cafe\u0301\rtwo budget\rthree") << "budget" << "two budget";
         QTest::newRow("subsequence only: first 64")
             << QString(u"b-u-d-g-e-t "_s + QString(100, u'y')) << "budget"
             << QString(u"b-u-d-g-e-t "_s + QString(52, u'y'));

@@ -57,16 +57,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("note");
         QTest::addColumn<QStringList>("titles");
-        // Split at line feeds, take the first four non-empty lines, trim white space, drop what
-        // is then empty: later lines never move up to fill the gap.
+        // Split at CR LF, LF and a lone CR alike, take the first four non-empty lines, trim white
+        // space, drop what is then empty: later lines never move up to fill the gap.
         QTest::newRow("blank lines") << "a\n\n   \nb\nc\nd\ne" << utf8List({"a", "b", "c"});
         QTest::newRow("spaces and tabs trimmed") << " \t第一行\t \n  第二行" << utf8List({"第一行", "第二行"});
         QTest::newRow("more than four") << "1\n2\n3\n4\n5" << utf8List({"1", "2", "3", "4"});
         QTest::newRow("empty note") << "" << QStringList{};
         QTest::newRow("only line feeds") << "\n\n\n" << QStringList{};
-        // A carriage return and line feed together are one character, not a line feed.
-        QTest::newRow("windows line ends") << "a\r\nb\r\nc" << utf8List({"a\r\nb\r\nc"});
-        QTest::newRow("a bare line feed after a carriage return pair") << "a\r\nb\nc" << utf8List({"a\r\nb", "c"});
+        // A note written elsewhere breaks its lines its own way; each is one line end.
+        QTest::newRow("windows line ends") << "a\r\nb\r\nc" << utf8List({"a", "b", "c"});
+        QTest::newRow("old mac line ends") << "a\rb\rc" << utf8List({"a", "b", "c"});
+        QTest::newRow("mixed line ends") << "a\r\nb\nc\rd\r\n\r\ne" << utf8List({"a", "b", "c", "d"});
         // A line that shows nothing is blank, whatever white space or invisible characters it holds.
         QTest::newRow("ideographic spaces") << "a\n\u3000\u3000\nb" << utf8List({"a", "b"});
         QTest::newRow("no-break spaces") << "\u00a0\u00a0\n标题" << utf8List({"标题"});
