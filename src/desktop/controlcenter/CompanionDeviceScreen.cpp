@@ -222,6 +222,7 @@ void CompanionDeviceScreen::refreshFences()
         CompanionFenceCard* card = m_cards.value(fence.id);
         if (!card) {
             card = new CompanionFenceCard(m_store, fence.id, m_environment, this);
+            card->paintUnderlay = [this](QPainter& painter, const CompanionFenceCard& c) { return paintUnderlay(painter, c); };
             card->hide();
             m_cards.insert(fence.id, card);
         }
@@ -293,6 +294,23 @@ void CompanionDeviceScreen::placeCards()
         m_bentoGrid->placeCards(fences, m_cards);
     else
         m_canvas->placeCards(fences, m_cards);
+}
+
+bool CompanionDeviceScreen::paintUnderlay(QPainter& painter, const CompanionFenceCard& card) const
+{
+    // Only the canvas lays cards over each other.
+    if (card.parentWidget() != m_canvas)
+        return false;
+    // The card's place on the screen, up through its parents: the canvas scrolls.
+    QPoint offset;
+    for (const QWidget* w = &card; w != this; w = w->parentWidget()) {
+        if (!w)
+            return false;
+        offset += w->pos();
+    }
+    LiquidGlassWallpaperBackdrop::paint(painter, QRectF(rect()).translated(-offset), m_wallpaper,
+                                        environmentOrDefault(m_environment).colorScheme());
+    return true;
 }
 
 void CompanionDeviceScreen::dropCard(const QUuid& fenceID, const QPointF& translation)

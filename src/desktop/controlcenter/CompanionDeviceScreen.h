@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <QWidget>
 
+class QPainter;
 class QScrollArea;
 class QTimer;
 
@@ -70,6 +71,8 @@ private:
     void recheckPortals();
     void refreshLayout();
     void placeCards();
+    // The wallpaper under a card on the canvas, in the card's coordinates.
+    bool paintUnderlay(QPainter& painter, const CompanionFenceCard& card) const;
     // A card let go on the canvas: the fence as the store holds it now, moved by `translation`.
     void dropCard(const QUuid& fenceID, const QPointF& translation);
 

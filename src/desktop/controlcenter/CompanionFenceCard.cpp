@@ -12,6 +12,8 @@
 #include "desktop/content/MacFenceContentView.h"
 #include "desktop/controlcenter/CompanionTileGrid.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -117,6 +119,35 @@ void CompanionFenceCard::refreshBody(const FenceModel& fence, const PortalScanRe
         m_checklist->setLocked(false);
     }
     m_checklist->setVisible(kind == FenceKind::checklist);
+}
+
+void CompanionFenceCard::paintEvent(QPaintEvent*)
+{
+    if (!paintUnderlay)
+        return;
+    const qreal ratio = devicePixelRatioF();
+    QImage under((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    under.setDevicePixelRatio(ratio);
+    under.fill(Qt::transparent);
+    {
+        QPainter painter(&under);
+        if (!paintUnderlay(painter, *this))
+            return;
+    }
+    // Within the glass's own shape, with its smooth edge: the corners show what is behind.
+    const LiquidGlassSurfaceFrame* glass = m_isRolledUp ? static_cast<LiquidGlassSurfaceFrame*>(m_pill) : m_surface;
+    const QRectF area(glass->geometry());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(glass->modifier().shape.path(area), QBrush(under));
+}
+
+void CompanionFenceCard::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // What lies under the card is another part of the screen now.
+    if (paintUnderlay)
+        update();
 }
 
 QList<FenceItemGridTile*> CompanionFenceCard::shownTiles() const

@@ -7,6 +7,8 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <functional>
+
 class QStackedLayout;
 
 namespace mv {
@@ -55,6 +57,16 @@ public:
     QList<FenceItemGridTile*> shownTiles() const;
     FenceNoteEditorView* noteEditor() const { return m_noteEditor; }
     FenceChecklistListView* checklist() const { return m_checklist; }
+
+    // Paints, in the card's coordinates, what lies under the card on the device's screen
+    // without the other cards (the wallpaper); false where cards never overlap (the grid).
+    // The card lays it under its glass, which frosts what is behind it: a card over another
+    // hides it rather than letting its text show through.
+    std::function<bool(QPainter& painter, const CompanionFenceCard& card)> paintUnderlay;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void refreshBody(const FenceModel& fence, const PortalScanResult& portalHead);

@@ -98,53 +98,110 @@ void CompanionSpatialCanvas::watch(QWidget* widget)
     }
 }
 
-CompanionFenceCard* CompanionSpatialCanvas::cardOf(QWidget* widget) const
+void CompanionSpatialCanvas::unwatch(QWidget* widget)
 {
-    for (QWidget* w = widget; w && w != this; w = w->parentWidget()) {
-        if (auto* card = qobject_cast<CompanionFenceCard*>(w))
-            return card->parentWidget() == this ? card : nullptr;
+    widget->removeEventFilter(this);
+    for (QObject* child : widget->children()) {
+        if (child->isWidgetType())
+            unwatch(static_cast<QWidget*>(child));
+    }
+}
+
+CompanionFenceCard* CompanionSpatialCanvas::cardOf(QWidget* widget, QPointF* offset) const
+{
+    // Walks up to the canvas itself: a widget that is not (or no longer) inside it has no card
+    // here, and nothing of it is mapped.
+    CompanionFenceCard* card = nullptr;
+    QPointF position;
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w == this) {
+            if (card && offset)
+                *offset = position;
+            return card;
+        }
+        if (!card)
+            card = qobject_cast<CompanionFenceCard*>(w);
+        position += QPointF(w->pos());
     }
     return nullptr;
 }
 
+void CompanionSpatialCanvas::cardLeft(QWidget* widget)
+{
+    unwatch(widget);
+    // A drag of a card the grid took ends here, without a drop.
+    if (auto* card = qobject_cast<CompanionFenceCard*>(widget); card && card->fenceID() == m_pressedFence) {
+        m_dragOffsets.remove(m_pressedFence);
+        m_pressedFence = QUuid();
+        m_isDragging = false;
+    }
+}
+
 bool CompanionSpatialCanvas::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ChildAdded) {
-        // Widgets made later inside a card (tab capsules) are dragged by as well.
+    if (!watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+    case QEvent::ChildPolished: {
+        // Widgets made later inside a card (tab capsules, a note's editor) are dragged by as
+        // well, or keep their own pointer use. A widget's children made while it is built
+        // are seen when they are polished.
         QObject* child = static_cast<QChildEvent*>(event)->child();
-        if (child->isWidgetType())
+        if (child->isWidgetType() && cardOf(widget))
             watch(static_cast<QWidget*>(child));
         return false;
     }
-    if (!watched->isWidgetType())
+    case QEvent::ParentChange:
+        // A card taken by the grid, or a widget taken out of a card: the canvas lets it go.
+        if (!cardOf(widget))
+            cardLeft(widget);
         return false;
-    switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
-        return handleMouse(static_cast<QWidget*>(watched), event);
+        return handleMouse(widget, static_cast<QMouseEvent*>(event));
     default:
         return false;
     }
 }
 
-bool CompanionSpatialCanvas::handleMouse(QWidget* widget, QEvent* event)
+bool CompanionSpatialCanvas::handleMouse(QWidget* widget, QMouseEvent* mouse)
 {
-    auto* mouse = static_cast<QMouseEvent*>(event);
+    QPointF offset;
+    CompanionFenceCard* card = cardOf(widget, &offset);
+    if (!card)
+        return false;
     // Positions in canvas points through the parent chain: right also where the canvas is
     // drawn scaled.
-    const QPointF point = QPointF(widget->mapTo(this, QPoint(0, 0))) + mouse->position();
-    switch (event->type()) {
+    const QPointF point = offset + mouse->position();
+    switch (mouse->type()) {
     case QEvent::MouseButtonPress: {
-        if (mouse->button() != Qt::LeftButton || takesTextSelection(widget))
+        if (mouse->button() != Qt::LeftButton)
             return false;
-        CompanionFenceCard* card = cardOf(widget);
-        if (!card)
+        if (takesTextSelection(widget)) {
+            // A press a text field takes, even one handed on to it, selects; it drags nothing.
+            m_pressedFence = QUuid();
+            m_isDragging = false;
             return false;
-        m_pressedFence = card->fenceID();
-        m_pressPoint = point;
-        m_isDragging = false;
-        return false;
+        }
+        // The press comes up from the widget under the pointer to the card; the first to see
+        // it has its exact position.
+        const bool seen = m_pressedFence == card->fenceID() && m_pressTime == mouse->timestamp();
+        if (!seen) {
+            m_pressedFence = card->fenceID();
+            m_pressPoint = point;
+            m_pressTime = mouse->timestamp();
+            m_isDragging = false;
+        }
+        if (widget != card)
+            return false;
+        // No widget of the card took the press, which came up to the card: the card takes it.
+        // Where the canvas is drawn through a graphics proxy, only a taken press gives the
+        // pointer to the card, so that the moves of the drag reach it with the button held.
+        mouse->accept();
+        return true;
     }
     case QEvent::MouseMove: {
         if (m_pressedFence.isNull() || !(mouse->buttons() & Qt::LeftButton))

@@ -58,10 +58,15 @@ private:
     };
 
     void watch(QWidget* widget);
+    void unwatch(QWidget* widget);
     void layoutPlaced();
-    CompanionFenceCard* cardOf(QWidget* widget) const;
+    // The card on the canvas that holds `widget` (or is it), and the widget's position in
+    // canvas points in `offset`; none when the widget is not inside the canvas.
+    CompanionFenceCard* cardOf(QWidget* widget, QPointF* offset = nullptr) const;
+    // A watched widget that is no longer inside the canvas.
+    void cardLeft(QWidget* widget);
     // Mouse handling for an event on a card's widget; true when the event belongs to a drag.
-    bool handleMouse(QWidget* widget, QEvent* event);
+    bool handleMouse(QWidget* widget, QMouseEvent* mouse);
 
     QList<Placed> m_placed;
     QHash<QUuid, QPointF> m_dragOffsets;
@@ -69,6 +74,7 @@ private:
     // The press that may become a drag.
     QUuid m_pressedFence;
     QPointF m_pressPoint; // in canvas points
+    quint64 m_pressTime = 0;
     bool m_isDragging = false;
 };
 

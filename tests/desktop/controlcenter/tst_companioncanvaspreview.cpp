@@ -192,6 +192,8 @@ private Q_SLOTS:
     void fenceRemovedDuringADrag();
     void farCardGrowsTheCanvas();
     void collapsedCardIsItsPill();
+    void stackedCardsHideWhatIsBelow_data();
+    void stackedCardsHideWhatIsBelow();
     void devices_data();
     void devices();
     void deviceScale_data();
@@ -349,6 +351,52 @@ void CompanionCanvasPreviewTest::collapsedCardIsItsPill()
     card->header()->onToggleCollapse();
     QVERIFY(f.store->fence(fence.id)->isCollapsed);
     QCOMPARE(card->height(), 46);
+}
+
+void CompanionCanvasPreviewTest::stackedCardsHideWhatIsBelow_data()
+{
+    QTest::addColumn<bool>("collapsed");
+    QTest::newRow("cards") << false;
+    QTest::newRow("pills") << true;
+}
+
+// Cards stored at the same place lie one over the other: the later one's glass frosts what is
+// below it, so the earlier card's text does not show through. The stored frames stay as they are.
+void CompanionCanvasPreviewTest::stackedCardsHideWhatIsBelow()
+{
+    QFETCH(bool, collapsed);
+    PageFixture f;
+    const FenceFrameRect frame{30, 30, 280, 200};
+    FenceTab lowerNote = plainTab(FenceKind::notes, u"会议"_s);
+    lowerNote.noteText = u"底下这张卡片写满了字：周一例会、周三评审、周五交付"_s;
+    FenceTab upperNote = plainTab(FenceKind::notes, u"便笺"_s);
+    upperNote.noteText = u"上面"_s;
+    const FenceModel lower = f.addFence(u"底下的围栏有很长的标题"_s, {lowerNote}, frame, collapsed);
+    const FenceModel upper = f.addFence(u"上"_s, {upperNote}, frame, collapsed);
+    f.preferLayout(iOSLayoutMode::spatialCanvas);
+    QVERIFY(f.show());
+    CompanionFenceCard* top = f.card(upper.id);
+    QCOMPARE(f.card(lower.id)->geometry(), top->geometry());
+    // Inside the upper card's shape, clear of its rounded ends and its hairline.
+    const auto inside = [&] {
+        settle();
+        const QImage screen = f.screen()->grab().toImage();
+        return screen.copy(QRect(top->mapTo(f.screen(), QPoint(0, 0)), top->size()).adjusted(24, 4, -24, -4));
+    };
+    const QImage stacked = inside();
+    const QString directory = QStringLiteral(MORVANTEEL_BUILD_DIR "/screens");
+    QVERIFY(QDir().mkpath(directory));
+    const QString name = directory + u"/companion-canvas-stacked-%1.png"_s.arg(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY2(f.screen()->grab().save(name), qPrintable(name));
+
+    // The lower card moved away: the upper card alone over the wallpaper looks the same.
+    FenceFrameRect away = frame;
+    away.x = 420;
+    away.y = 420;
+    f.store->updateCanvasFrame(lower.id, away);
+    QVERIFY(!f.card(lower.id)->geometry().intersects(top->geometry()));
+    QCOMPARE(inside(), stacked);
+    QCOMPARE(f.store->fence(upper.id)->canvasFrame, frame);
 }
 
 void CompanionCanvasPreviewTest::devices_data()
