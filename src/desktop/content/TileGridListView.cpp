@@ -51,6 +51,10 @@ void TileGridListView::setAppearance(FenceDisplayDensity density, double iconSca
     const bool layoutChanged = density != m_density || iconScale != m_iconScale;
     if (density != m_density) {
         m_density = density;
+        // QListView hands the viewport's drop acceptance to the movement of each new mode (off,
+        // for static tiles): a view whose tiles take drops would stop taking them, and a drop
+        // on a tile would fall through to the view around it.
+        const bool tilesTakeDrops = viewport()->acceptDrops();
         if (density == FenceDisplayDensity::grid) {
             setViewMode(QListView::IconMode);
             setMovement(QListView::Static); // IconMode would let tiles be dragged around
@@ -58,6 +62,7 @@ void TileGridListView::setAppearance(FenceDisplayDensity density, double iconSca
             setViewMode(QListView::ListMode);
         }
         setSpacing(0);
+        viewport()->setAcceptDrops(tilesTakeDrops);
     }
     m_iconScale = iconScale;
     if (layoutChanged) {
