@@ -310,7 +310,7 @@ private Q_SLOTS:
         script.drag(source.mapToGlobal(source.rect().center()), d.globalCentreOf(u"sub"_s), 16);
         QVERIFY(d.play(script));
         QTRY_COMPARE_WITH_TIMEOUT(source.results, QList<Qt::DropAction>{Qt::MoveAction}, deliveryTimeout);
-        for (const QString name : {u"one.txt"_s, u"two.txt"_s}) {
+        for (const QString& name : {u"one.txt"_s, u"two.txt"_s}) {
             QVERIFY2(QFile::exists(d.folder + u"/sub/"_s + name), qPrintable(name));
             QVERIFY2(!QFile::exists(d.folder + u'/' + name), qPrintable(name));
             QVERIFY(!QFile::exists(incoming + u'/' + name));
