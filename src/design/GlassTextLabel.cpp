@@ -12,6 +12,44 @@ namespace mv {
 
 namespace {
 
+constexpr QChar nameBreak = QChar(0x200B); // zero width space: a break opportunity, never drawn
+
+bool isNameSeparator(QChar c)
+{
+    return c == u'.' || c == u'_' || c == u'-';
+}
+
+// File names join their words with dots, underscores and hyphens, which the line-break rules
+// leave unbreakable ("app.AppImage" is one word to them): the layout would then cut such a name
+// anywhere, mid-word, though it could break after a separator. Each separator between two
+// letters or digits becomes a break opportunity after it; a decimal point inside a number
+// ("10.15") stays joined.
+QString withNameBreaks(const QString& text)
+{
+    QString marked;
+    marked.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        marked.append(c);
+        if (!isNameSeparator(c) || i == 0 || i + 1 == text.size())
+            continue;
+        const QChar before = text.at(i - 1);
+        const QChar after = text.at(i + 1);
+        if (!before.isLetterOrNumber() || !after.isLetterOrNumber())
+            continue;
+        if (c == u'.' && before.isDigit() && after.isDigit())
+            continue;
+        marked.append(nameBreak);
+    }
+    return marked;
+}
+
+QString withoutNameBreaks(QString text)
+{
+    text.remove(nameBreak);
+    return text;
+}
+
 QStringList layOutAnew(const QString& text, const QFont& font, qreal width, int maximumLines,
                        Qt::TextElideMode elideMode)
 {
@@ -21,8 +59,11 @@ QStringList layOutAnew(const QString& text, const QFont& font, qreal width, int 
     QString flat = text;
     flat.replace(u'\n', u' ');
     flat.replace(QChar::LineSeparator, u' ');
-    QTextLayout layout(flat, font);
+    const QString marked = withNameBreaks(flat);
+    QTextLayout layout(marked, font);
     QTextOption option;
+    // Lines break where the text allows first; only a word longer than a whole line is cut
+    // where it must.
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
@@ -32,10 +73,10 @@ QStringList layOutAnew(const QString& text, const QFont& font, qreal width, int 
             break;
         line.setLineWidth(width);
         if (lines.size() == maximumLines - 1) {
-            lines.append(metrics.elidedText(flat.mid(line.textStart()), elideMode, width));
+            lines.append(metrics.elidedText(withoutNameBreaks(marked.mid(line.textStart())), elideMode, width));
             break;
         }
-        lines.append(flat.mid(line.textStart(), line.textLength()).trimmed());
+        lines.append(withoutNameBreaks(marked.mid(line.textStart(), line.textLength())).trimmed());
     }
     layout.endLayout();
     return lines;

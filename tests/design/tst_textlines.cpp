@@ -4,6 +4,9 @@
 #include <QFontMetricsF>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace mv;
 
 // How glass text breaks into at most so many lines, the last elided. The lines are kept for
@@ -46,6 +49,57 @@ private Q_SLOTS:
         }
         if (expectedLines > 0)
             QCOMPARE(lines.last().endsWith(QChar(0x2026)), elided);
+    }
+
+    // Lines break where the text allows first: at spaces, between ideographs, and after a dot,
+    // an underscore or a hyphen joining the words of a file name, but not at the decimal point
+    // of a number. Only a word longer than a whole line is cut inside. The width is that of the
+    // widest expected line, too narrow for the whole text.
+    void wrapsAtBreakOpportunitiesFirst_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("dot in a name") << QStringLiteral("app.AppImage") << QStringList{u"app."_qs, u"AppImage"_qs};
+        QTest::newRow("space, then dot")
+            << QStringLiteral("Setup app.AppImage") << QStringList{u"Setup app."_qs, u"AppImage"_qs};
+        QTest::newRow("underscores") << QStringLiteral("Simulator_HomeWidget")
+                                     << QStringList{u"Simulator_"_qs, u"HomeWidget"_qs};
+        QTest::newRow("hyphen") << QStringLiteral("release-notes") << QStringList{u"release-"_qs, u"notes"_qs};
+        QTest::newRow("decimal point holds") << QStringLiteral("截屏 10.15.png") << QStringList{u"截屏"_qs, u"10.15.png"_qs};
+        QTest::newRow("Chinese") << QStringLiteral("产品评审会议纪要") << QStringList{u"产品评审"_qs, u"会议纪要"_qs};
+        QTest::newRow("mixed") << QStringLiteral("LiquidGlass设计规范.txt")
+                               << QStringList{u"LiquidGlass"_qs, u"设计规范.txt"_qs};
+    }
+
+    void wrapsAtBreakOpportunitiesFirst()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        const QFont font = designFont(12, QFont::Medium);
+        const QFontMetricsF metrics(font);
+        qreal width = 0;
+        for (const QString& line : expected)
+            width = std::max(width, metrics.horizontalAdvance(line));
+        width = std::ceil(width) + 1;
+        // The data is sound for this font: the text needs both lines.
+        QVERIFY(metrics.horizontalAdvance(text) > width);
+        QCOMPARE(layoutTextLines(text, font, width, int(expected.size())), expected);
+    }
+
+    // A single word longer than a line is cut where it must, filling the first line, and the last
+    // line is elided.
+    void anOverlongWordIsCutAnywhere()
+    {
+        const QString word = QStringLiteral("Supercalifragilisticexpialidocious");
+        const QFont font = designFont(12, QFont::Medium);
+        const QFontMetricsF metrics(font);
+        const qreal width = metrics.horizontalAdvance(word.left(10)) + 1;
+        const QStringList lines = layoutTextLines(word, font, width, 2);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.first(), word.left(10));
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
+        QVERIFY(word.mid(10).startsWith(lines.last().chopped(1)));
+        QVERIFY(metrics.horizontalAdvance(lines.last()) <= width + 0.5);
     }
 
     // Asked again in another order, with one thing changed at a time, each answer is its own.

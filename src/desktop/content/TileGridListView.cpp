@@ -1,5 +1,6 @@
 #include "desktop/content/TileGridListView.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -38,6 +39,14 @@ TileGridListView::TileGridListView(DesignEnvironment* environment, ActivationGes
         connect(m_environment, &DesignEnvironment::changed, viewport(), qOverload<>(&QWidget::update));
     connect(this, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) { itemPressed(index); });
 
+    // Rows cut by an edge past which more rows lie fade out there, so that a row cut at rest
+    // reads as scrolled, not as sliced by the fence's border.
+    m_edgeFade = new QGraphicsOpacityEffect(this);
+    m_edgeFade->setEnabled(false);
+    viewport()->setGraphicsEffect(m_edgeFade);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateEdgeFade(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateEdgeFade(); });
+
     // Start in the grid; setAppearance switches when the fence says otherwise.
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);
@@ -51,6 +60,10 @@ void TileGridListView::setAppearance(FenceDisplayDensity density, double iconSca
     const bool layoutChanged = density != m_density || iconScale != m_iconScale;
     if (density != m_density) {
         m_density = density;
+        // QListView hands the viewport's drop acceptance to the movement of each new mode (off,
+        // for static tiles): a view whose tiles take drops would stop taking them, and a drop
+        // on a tile would fall through to the view around it.
+        const bool tilesTakeDrops = viewport()->acceptDrops();
         if (density == FenceDisplayDensity::grid) {
             setViewMode(QListView::IconMode);
             setMovement(QListView::Static); // IconMode would let tiles be dragged around
@@ -58,6 +71,7 @@ void TileGridListView::setAppearance(FenceDisplayDensity density, double iconSca
             setViewMode(QListView::ListMode);
         }
         setSpacing(0);
+        viewport()->setAcceptDrops(tilesTakeDrops);
     }
     m_iconScale = iconScale;
     if (layoutChanged) {
@@ -166,6 +180,31 @@ void TileGridListView::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
     relayout();
+    updateEdgeFade();
+}
+
+void TileGridListView::updateEdgeFade()
+{
+    const QScrollBar* bar = verticalScrollBar();
+    const bool top = bar->value() > bar->minimum();
+    const bool bottom = bar->value() < bar->maximum();
+    const int height = viewport()->height();
+    if (top == m_fadesTop && bottom == m_fadesBottom && height == m_fadedHeight)
+        return;
+    m_fadesTop = top;
+    m_fadesBottom = bottom;
+    m_fadedHeight = height;
+    m_edgeFade->setEnabled((top || bottom) && height > 0);
+    if (!m_edgeFade->isEnabled())
+        return;
+    // The fade takes at most a third of the view at each edge.
+    const qreal reach = std::min<qreal>(edgeFadeLength, height / 3.0) / height;
+    QLinearGradient mask(0, 0, 0, height);
+    mask.setColorAt(0, top ? Qt::transparent : Qt::black);
+    mask.setColorAt(reach, Qt::black);
+    mask.setColorAt(1 - reach, Qt::black);
+    mask.setColorAt(1, bottom ? Qt::transparent : Qt::black);
+    m_edgeFade->setOpacityMask(mask);
 }
 
 void TileGridListView::keyPressEvent(QKeyEvent* event)

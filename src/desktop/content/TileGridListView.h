@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class QGraphicsOpacityEffect;
+
 namespace mv {
 
 // A list view whose rows are item tiles: an icon grid of adaptive columns or a compact list,
@@ -28,6 +30,12 @@ public:
     double iconScale() const { return m_iconScale; }
     FenceTintPalette tint() const { return m_tint; }
     DesignEnvironment* environment() const { return m_environment; }
+
+    // How far a row fades out at an edge of the view past which more rows lie.
+    static constexpr int edgeFadeLength = 22;
+    // Whether rows fade out at the top (scrolled down) and at the bottom (more below).
+    bool fadesTopEdge() const { return m_fadesTop; }
+    bool fadesBottomEdge() const { return m_fadesBottom; }
 
     // Where the layout stands for the current width.
     const TileGridColumns& tileColumns() const { return m_columns; }
@@ -87,6 +95,7 @@ private:
     };
     Layout layoutFor(int width) const;
     void setHoveredKey(const std::optional<QString>& key);
+    void updateEdgeFade();
 
     QPointer<DesignEnvironment> m_environment;
     const ActivationGesture m_gesture;
@@ -100,6 +109,10 @@ private:
     QMargins m_margins;
     QPersistentModelIndex m_pressed;
     std::optional<QString> m_hoveredKey;
+    QGraphicsOpacityEffect* m_edgeFade;
+    bool m_fadesTop = false;
+    bool m_fadesBottom = false;
+    int m_fadedHeight = -1;
 };
 
 } // namespace mv

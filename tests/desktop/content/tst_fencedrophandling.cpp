@@ -127,14 +127,16 @@ struct DropScene : TwoWorkspaceStore {
         return widget->mapTo(view.get(), local);
     }
 
-    // Enter, one move and the drop, each sent to the widget under the point, as the platform
-    // delivers them.
+    // Enter, one move and the drop, each sent to the widget under the point that takes drops
+    // (the innermost, going out from the one under the point), as the platform delivers them.
     Answer drag(Spot spot, const QMimeData& mime, Qt::DropActions possible = anyAction)
     {
         const QPoint at = point(spot);
         QWidget* target = view->childAt(at);
         if (!target)
             target = view.get();
+        while (target != view.get() && !target->acceptDrops())
+            target = target->parentWidget();
         const QPointF local = target->mapFrom(view.get(), at);
         Answer answer;
         QDragEnterEvent enter(local.toPoint(), possible, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -284,6 +286,50 @@ private Q_SLOTS:
         QVERIFY(scene.store->undoLastFileOperation());
         for (const QString& source : sources)
             QVERIFY(QFileInfo::exists(source));
+    }
+
+    // The fence's density switched, back and forth or once, leaves the tiles taking drops: files
+    // let go over a folder tile go into that folder, not into the folder shown.
+    void folderTileAfterDensitySwitches_data()
+    {
+        QTest::addColumn<QList<int>>("densities"); // the fence's at the start, then each switch
+        const int grid = int(FenceDisplayDensity::grid);
+        const int list = int(FenceDisplayDensity::compactList);
+        QTest::newRow("grid, never switched") << QList<int>{grid};
+        QTest::newRow("compact list, never switched") << QList<int>{list};
+        QTest::newRow("grid to compact list") << QList<int>{grid, list};
+        QTest::newRow("compact list to grid") << QList<int>{list, grid};
+        QTest::newRow("grid to compact list to grid") << QList<int>{grid, list, grid};
+        QTest::newRow("compact list to grid to compact list") << QList<int>{list, grid, list};
+    }
+
+    void folderTileAfterDensitySwitches()
+    {
+        QFETCH(QList<int>, densities);
+        DropScene scene(FenceKind::portal, u"portal"_s);
+        const auto setDensity = [&scene](int density) {
+            FenceModel fence = *scene.store->fence(scene.fence.id);
+            fence.style.displayDensity = FenceDisplayDensity(density);
+            scene.store->updateFence(fence);
+        };
+        setDensity(densities.first());
+        QVERIFY(scene.show());
+        for (const int density : densities.mid(1)) {
+            setDensity(density);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(int(scene.list()->density()), densities.last());
+
+        const QStringList sources{scene.in(u"incoming/one.txt"_s), scene.in(u"incoming/two.txt"_s)};
+        const auto mime = files(sources);
+        const Answer answer = scene.drag(Spot::folderTile, *mime);
+        QCOMPARE(answer.dropAction, Qt::MoveAction);
+        QCOMPARE(scene.store->lastStatusMessage(), std::optional(u"移动 2 个项目到 tiles"_s + undoHint()));
+        for (const QString& source : sources) {
+            const QString name = QFileInfo(source).fileName();
+            QVERIFY2(QFileInfo::exists(scene.in(u"portal/tiles/"_s + name)), qPrintable(name));
+            QVERIFY2(!QFileInfo::exists(scene.in(u"portal/"_s + name)), qPrintable(name));
+        }
     }
 
     // A curated tab makes items of what is dropped, in the order given, with one save; the

@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
@@ -19,6 +21,7 @@
 #include <X11/keysym.h>
 
 #include <memory>
+#include <optional>
 
 using namespace mv;
 using namespace Qt::StringLiterals;
@@ -58,6 +61,38 @@ protected:
         event->setDropAction(Qt::MoveAction);
         event->accept();
     }
+};
+
+// A window of a file manager beside the fences: a press and a move drag its files out, which
+// may be moved or copied; what the receiver did is kept.
+class FileSource final : public QWidget {
+public:
+    explicit FileSource(QList<QUrl> files)
+        : m_files(std::move(files))
+    {
+        setWindowTitle(u"file source"_s);
+    }
+    QList<Qt::DropAction> results;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { m_pressedAt = event->position().toPoint(); }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!m_pressedAt || !event->buttons().testFlag(Qt::LeftButton)
+            || (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_pressedAt.reset();
+        auto* drag = new QDrag(this);
+        auto* mime = new QMimeData;
+        mime->setUrls(m_files);
+        drag->setMimeData(mime);
+        results.append(drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction));
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { m_pressedAt.reset(); }
+
+private:
+    QList<QUrl> m_files;
+    std::optional<QPoint> m_pressedAt;
 };
 
 // The portal fence in its panel on a real X server with a window manager. Drags are real, and
@@ -229,6 +264,59 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(d.otherFolder + u"/b.txt"_s));
         QVERIFY(d.store->undoStack().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(d.listed().contains(u"b.txt"_s), deliveryTimeout);
+    }
+
+    // Files dragged from a file manager onto a folder tile land in that folder, whatever density
+    // switches came before: the tiles keep taking the drop, the folder shown does not get it.
+    void dropOnAFolderTileAfterDensitySwitches_data()
+    {
+        QTest::addColumn<QList<int>>("densities"); // the fence's at the start, then each switch
+        const int grid = int(FenceDisplayDensity::grid);
+        const int list = int(FenceDisplayDensity::compactList);
+        QTest::newRow("grid") << QList<int>{grid};
+        QTest::newRow("grid, compact list, grid") << QList<int>{grid, list, grid};
+        QTest::newRow("grid, compact list") << QList<int>{grid, list};
+        QTest::newRow("compact list, grid") << QList<int>{list, grid};
+    }
+
+    void dropOnAFolderTileAfterDensitySwitches()
+    {
+        QFETCH(QList<int>, densities);
+        Desktop d;
+        const auto setDensity = [&d](int density) {
+            FenceModel fence = *d.store->fence(d.fence.id);
+            fence.style.displayDensity = FenceDisplayDensity(density);
+            d.store->updateFence(fence);
+        };
+        setDensity(densities.first());
+        QVERIFY(d.show());
+        for (const int density : densities.mid(1)) {
+            QTest::qWait(100);
+            setDensity(density);
+        }
+        QTest::qWait(200);
+        QCOMPARE(int(d.list()->density()), densities.last());
+
+        const QString incoming = d.path(u"incoming"_s);
+        StoreFixture::writeFile(incoming + u"/one.txt"_s, "1");
+        StoreFixture::writeFile(incoming + u"/two.txt"_s, "22");
+        FileSource source({QUrl::fromLocalFile(incoming + u"/one.txt"_s), QUrl::fromLocalFile(incoming + u"/two.txt"_s)});
+        source.setGeometry(520, 120, 220, 180);
+        source.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&source));
+        QTest::qWait(200);
+
+        XTestScript script(d.pointer);
+        script.drag(source.mapToGlobal(source.rect().center()), d.globalCentreOf(u"sub"_s), 16);
+        QVERIFY(d.play(script));
+        QTRY_COMPARE_WITH_TIMEOUT(source.results, QList<Qt::DropAction>{Qt::MoveAction}, deliveryTimeout);
+        for (const QString& name : {u"one.txt"_s, u"two.txt"_s}) {
+            QVERIFY2(QFile::exists(d.folder + u"/sub/"_s + name), qPrintable(name));
+            QVERIFY2(!QFile::exists(d.folder + u'/' + name), qPrintable(name));
+            QVERIFY(!QFile::exists(incoming + u'/' + name));
+        }
+        QCOMPARE(d.store->undoStack().size(), 1);
+        QVERIFY(!d.view->isDropTargeted());
     }
 
     void pressOnTheEmptyListMovesTheFence()

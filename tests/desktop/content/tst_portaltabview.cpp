@@ -17,6 +17,8 @@
 #include "support/WidgetProbes.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QGraphicsOpacityEffect>
 #include <QInputMethodEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -28,6 +30,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 using namespace mv;
 using namespace Qt::StringLiterals;
@@ -942,6 +946,61 @@ private Q_SLOTS:
         for (int entry = 0; entry < f.model()->rowCount(); ++entry)
             QVERIFY(list->viewport()->rect().contains(list->tileRect(f.model()->index(entry, 0))));
         QVERIFY(!list->verticalScrollBar()->isVisible());
+    }
+
+    // A fence of the seed's size whose rows do not all fit: the row cut at rest by the fence's
+    // bottom edge fades out there, so that it reads as scrolled, not sliced; scrolled to the
+    // end, the last row lies whole in the view with nothing faded below it, and the rows
+    // scrolled away fade at the top. Rows that all fit fade nowhere.
+    void rowsCutByAnEdgeFadeAndTheLastRowReadsWhole()
+    {
+        Portal f;
+        for (const QString& name : {u"app.AppImage"_s, u"材质参数配置.json"_s, u"澄栩桌面概念图.jpg"_s,
+                                    u"截屏 2026-11-24 上午10.15.png"_s, u"图标导出资产包.zip"_s,
+                                    u"LiquidGlass设计规范.txt"_s, u"Q4产品路线图.md"_s, u"SwiftUI交互原型.swift"_s,
+                                    u"Simulator_iOS26_HomeWidget.png"_s})
+            QVERIFY(makeFile(f.folder + u'/' + name));
+        f.view->resize(390, 340);
+        QVERIFY(f.show());
+        QTRY_COMPARE(f.model()->rowCount(), 12);
+        PortalEntryListView* list = f.list();
+        QScrollBar* bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible() && bar->maximum() > 0);
+        QCoreApplication::processEvents();
+        const QRect shown = list->viewport()->rect();
+        const auto tile = [&](int row) { return list->tileRect(f.model()->index(row, 0)); };
+        // Which mask the rows are drawn through: (top faded, bottom faded), none without one.
+        const auto fades = [&]() -> std::optional<std::pair<bool, bool>> {
+            const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(list->viewport()->graphicsEffect());
+            if (!effect || !effect->isEnabled())
+                return std::nullopt;
+            const QGradientStops stops = effect->opacityMask().gradient()->stops();
+            return std::pair(stops.first().second.alpha() == 0, stops.last().second.alpha() == 0);
+        };
+        const QString screens = QStringLiteral(MORVANTEEL_BUILD_DIR "/screens");
+        QVERIFY(QDir().mkpath(screens));
+
+        // At rest a row is cut by the bottom edge, and it fades there.
+        bool cut = false;
+        for (int row = 0; row < f.model()->rowCount(); ++row)
+            cut = cut || (tile(row).top() < shown.bottom() && tile(row).bottom() > shown.bottom());
+        QVERIFY(cut);
+        QCOMPARE(fades(), std::optional(std::pair(false, true)));
+        QVERIFY(f.view->grab().save(screens + u"/portal-grid-at-rest.png"_s));
+
+        // Scrolled to the end, the last row reads whole.
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        for (int row = f.model()->rowCount() - 4; row < f.model()->rowCount(); ++row)
+            QVERIFY2(shown.contains(tile(row)), qPrintable(f.model()->index(row, 0).data().toString()));
+        QCOMPARE(fades(), std::optional(std::pair(true, false)));
+        QVERIFY(f.view->grab().save(screens + u"/portal-grid-scrolled-to-the-end.png"_s));
+
+        // Tall enough for every row: nothing fades.
+        f.view->resize(390, 900);
+        QTRY_VERIFY(!bar->isVisible());
+        QCOMPARE(fades(), std::nullopt);
+        QVERIFY(f.view->grab().save(screens + u"/portal-grid-whole.png"_s));
     }
 
     // -- no rebuilding ------------------------------------------------------------------------
