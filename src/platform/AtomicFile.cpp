@@ -124,6 +124,15 @@ std::optional<FileError> writeFileAtomically(const QString& path, const QByteArr
         return fail(errno);
     if (::rename(pattern.constData(), encoded(target).constData()) != 0)
         return fail(errno);
+    // The rename lives in the folder: until the folder is on disk, a power cut can bring the
+    // old file back under the name.
+    const int folderFd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return FileError{errno, target};
+    const int synced = ::fsync(folderFd) == 0 ? 0 : errno;
+    ::close(folderFd);
+    if (synced != 0)
+        return FileError{synced, target};
     return std::nullopt;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/SingleInstance.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -274,6 +276,22 @@ FileDescriptor openLockFile(const QByteArray& path)
     return FileDescriptor();
 }
 
+// The runtime folder's clean-up may remove files untouched for 6 hours, except those with the
+// sticky bit: without it a running instance could lose its lock, and the next launch start a
+// second one on the same state.
+void keepFromCleanUp(int fd)
+{
+    (void)::fchmod(fd, S_ISVTX | 0600);
+}
+
+bool sameFile(const QByteArray& path, int fd)
+{
+    struct stat atPath{};
+    struct stat open{};
+    return ::lstat(path.constData(), &atPath) == 0 && ::fstat(fd, &open) == 0 && atPath.st_dev == open.st_dev
+           && atPath.st_ino == open.st_ino;
+}
+
 enum class Lock { taken, held, failed };
 
 Lock tryLock(int fd)
@@ -409,6 +427,7 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& arguments, std::c
             if (probe(*address, deadline, connection) == Probe::connected)
                 return handOver(connection);
             m_lockFd = lock.release();
+            keepFromCleanUp(m_lockFd);
             if (!listen())
                 qCWarning(singleInstanceLog) << "running without a socket at" << m_socketPath
                                              << "; later launches cannot reach this one";
@@ -446,8 +465,9 @@ bool SingleInstance::listen()
     if (!listener.isValid()
         || ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0)
         return false;
-    // The folder is private already; the socket itself is too.
-    if (::chmod(path.constData(), 0600) != 0 || ::lstat(path.constData(), &status) != 0
+    // The folder is private already; the socket itself is too, and sticky, so that the
+    // runtime folder's clean-up of files untouched for hours keeps it.
+    if (::chmod(path.constData(), S_ISVTX | 0600) != 0 || ::lstat(path.constData(), &status) != 0
         || ::listen(listener.get(), 64) != 0) {
         ::unlink(path.constData());
         return false;
@@ -460,10 +480,56 @@ bool SingleInstance::listen()
 
 void SingleInstance::startReceiving()
 {
+    if (m_lockFd >= 0 && !m_ownFiles)
+        watchOwnFiles();
     if (m_listenFd < 0 || m_listenNotifier)
         return;
     m_listenNotifier = new QSocketNotifier(qintptr(m_listenFd), QSocketNotifier::Read, this);
     connect(m_listenNotifier, &QSocketNotifier::activated, this, &SingleInstance::acceptConnections);
+}
+
+void SingleInstance::watchOwnFiles()
+{
+    // Told by the kernel, not by polling: nothing wakes the program at rest.
+    if (!m_ownFiles) {
+        m_ownFiles = new QFileSystemWatcher(this);
+        connect(m_ownFiles, &QFileSystemWatcher::fileChanged, this, &SingleInstance::reclaimOwnFiles);
+    }
+    const QStringList paths{m_socketPath + QStringLiteral(".lock"), m_socketPath};
+    for (const QString& path : paths) {
+        if (!m_ownFiles->files().contains(path) && QFileInfo::exists(path))
+            m_ownFiles->addPath(path);
+    }
+}
+
+void SingleInstance::reclaimOwnFiles()
+{
+    const QByteArray path = QFile::encodeName(m_socketPath);
+    const QByteArray lockPath = path + ".lock";
+    if (m_lockFd >= 0 && !sameFile(lockPath, m_lockFd)) {
+        struct stat present{};
+        // Only a missing lock is made again; one another launch made meanwhile is its own.
+        if (::lstat(lockPath.constData(), &present) != 0) {
+            FileDescriptor lock = openLockFile(lockPath);
+            if (lock.isValid() && tryLock(lock.get()) == Lock::taken) {
+                ::close(m_lockFd);
+                m_lockFd = lock.release();
+                keepFromCleanUp(m_lockFd);
+            } else {
+                qCWarning(singleInstanceLog) << "the instance lock at" << QFile::decodeName(lockPath)
+                                             << "was removed and could not be made again";
+            }
+        }
+    }
+    struct stat status{};
+    if (m_listenFd >= 0 && ::lstat(path.constData(), &status) != 0 && errno == ENOENT) {
+        stopListening();
+        if (listen())
+            startReceiving();
+        else
+            qCWarning(singleInstanceLog) << "the socket at" << m_socketPath << "was removed and could not be made again";
+    }
+    watchOwnFiles();
 }
 
 void SingleInstance::acceptConnections()

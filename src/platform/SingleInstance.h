@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class QFileSystemWatcher;
 class QSocketNotifier;
 
 namespace mv::platform {
@@ -68,6 +69,7 @@ public:
                               std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
     // Starts answering other launches; after a primary claim, on a thread with an event loop.
+    // From then on a lock or socket removed from under the instance is made again.
     void startReceiving();
 
     // The bytes a launch sends for `arguments`; none when they are longer than the limit.
@@ -93,6 +95,9 @@ private:
     void dropClient(int fd);
     void stopListening();
     bool listen();
+    void watchOwnFiles();
+    // Puts the lock and the socket back when something removed them from under us.
+    void reclaimOwnFiles();
 
     QString m_socketPath;
     int m_lockFd = -1;
@@ -101,6 +106,7 @@ private:
     unsigned long long m_boundDevice = 0;
     unsigned long long m_boundInode = 0;
     QSocketNotifier* m_listenNotifier = nullptr;
+    QFileSystemWatcher* m_ownFiles = nullptr;
     std::vector<Client> m_clients;
 };
 

@@ -257,6 +257,36 @@ private Q_SLOTS:
         ::close(replacement);
     }
 
+    // The runtime folder's clean-up keeps sticky files; should something remove the lock and
+    // the socket all the same, the running instance makes them again, so a later launch still
+    // reaches it instead of becoming a second instance on the same state.
+    void lockAndSocketAreKeptAndMadeAgain()
+    {
+        RuntimeFolder runtime;
+        const QByteArray socket = QFile::encodeName(runtime.socketPath());
+        const QByteArray lock = socket + ".lock";
+        SingleInstance first;
+        QCOMPARE(first.claim({}), Claim::primary);
+        first.startReceiving();
+        for (const QByteArray& path : {socket, lock}) {
+            struct stat status{};
+            QCOMPARE(::lstat(path.constData(), &status), 0);
+            QVERIFY2(status.st_mode & S_ISVTX, path.constData());
+        }
+
+        QCOMPARE(::unlink(lock.constData()), 0);
+        QCOMPARE(::unlink(socket.constData()), 0);
+        QTRY_VERIFY(QFileInfo::exists(runtime.socketPath()) && QFileInfo::exists(runtime.socketPath() + u".lock"_s));
+        QSignalSpy received(&first, &SingleInstance::argumentsReceived);
+        const Claim second = whileServing([] {
+            SingleInstance later;
+            return later.claim({u"morvanteel://spotsearch"_s}, 5s);
+        });
+        QCOMPARE(second, Claim::forwarded);
+        QCOMPARE(received.count(), 1);
+        QVERIFY(first.isPrimary());
+    }
+
     // An instance that died leaves its socket behind; nobody answers on it any more.
     void staleSocketIsTakenOver()
     {
