@@ -524,8 +524,10 @@ private Q_SLOTS:
                      qPrintable(u"beside 「%1」 the window beneath shows through the fill at %2:1"_s.arg(sample.what).arg(
                          reading.unevenness, 0, 'f', 2)));
         }
-        // Rounded: the window's corners show the window beneath.
-        for (const QPoint corner : {frame.topLeft() + QPoint(1, 1), frame.bottomRight() - QPoint(1, 1)})
+        // Rounded: the window's corners show the window beneath (two pixels apart, so on
+        // stripes one of them is white and the other black).
+        for (const QPoint corner : {frame.topLeft() + QPoint(1, 1), frame.topLeft() + QPoint(3, 1),
+                                    frame.bottomRight() - QPoint(1, 1), frame.bottomRight() - QPoint(3, 1)})
             QVERIFY2(screen.pixelColor(corner) == m_below->colourAt(corner.x()),
                      qPrintable(u"the corner at %1,%2 is %3"_s.arg(corner.x()).arg(corner.y()).arg(
                          screen.pixelColor(corner).name())));
