@@ -30,12 +30,6 @@ ColorScheme schemeOf(const QStyleOption& option)
     return DesignEnvironment::colorSchemeFromPalette(option.palette);
 }
 
-QColor menuPanelColor(ColorScheme scheme)
-{
-    // Opaque enough to read over any window: menus open over ordinary windows too.
-    return scheme == ColorScheme::dark ? QColor(40, 40, 46, 232) : QColor(250, 250, 252, 228);
-}
-
 QColor hairline(ColorScheme scheme)
 {
     return withOpacity(GlassPalette::primary(scheme), 0.12);
@@ -174,6 +168,14 @@ GlassStyle::GlassStyle()
 {
 }
 
+QColor GlassStyle::menuPanelColor(ColorScheme scheme, bool backdropBlurred)
+{
+    QColor fill = scheme == ColorScheme::dark ? QColor(40, 40, 46, 232) : QColor(250, 250, 252, 228);
+    if (!backdropBlurred)
+        fill.setAlpha(255);
+    return fill;
+}
+
 void GlassStyle::polish(QWidget* widget)
 {
     QProxyStyle::polish(widget);
@@ -305,8 +307,9 @@ void GlassStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
         painter->setCompositionMode(QPainter::CompositionMode_Source);
         painter->fillRect(option->rect, Qt::transparent);
         painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        const bool blurred = widget && widget->window()->property(blurredBackdropProperty).toBool();
         painter->fillPath(LiquidGlassShapeKind::roundedRect(menuCornerRadius).path(menuPanelRect(option->rect)),
-                          menuPanelColor(scheme));
+                          menuPanelColor(scheme, blurred));
         painter->restore();
         return;
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "design/DesignEnvironment.h"
+
+#include <QColor>
 #include <QProxyStyle>
 
 class QApplication;
@@ -12,12 +15,21 @@ namespace mv {
 // the application reaches every scroll area and every menu, the tray's included, without each
 // view having to remember it. The colour scheme comes from the palette being drawn with, the
 // same source the design environment reads.
+//
+// A menu floats over other windows: its panel is see-through only where a compositor blurs what
+// lies behind it, which its window says in its property `blurredBackdropProperty` (the window's
+// glass keeps it current). Anywhere else the panel is opaque, or the text of the windows beneath
+// would run through the menu's own.
 class GlassStyle final : public QProxyStyle {
 public:
     GlassStyle();
 
     static constexpr int scrollBarThickness = 6;
     static constexpr int menuCornerRadius = 10;
+    static constexpr const char* blurredBackdropProperty = "glassBackdropBlurred";
+
+    // The menu panel's fill: translucent over a blurred backdrop, else opaque.
+    static QColor menuPanelColor(ColorScheme scheme, bool backdropBlurred);
 
     void polish(QWidget* widget) override;
     void unpolish(QWidget* widget) override;

@@ -3,6 +3,7 @@
 #include "design/DesignEnvironment.h"
 #include "desktop/preview/QuickLookHeaderStrip.h"
 #include "platform/gui/DesktopWindowLayer.h"
+#include "platform/gui/WindowGlass.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,6 +31,9 @@ QuickLookHUDPanel::QuickLookHUDPanel(DesignEnvironment* environment)
     // Above ordinary windows and on every workspace, out of the task bar and pager.
     winId();
     platform::applyDesktopLayer(windowHandle(), platform::DesktopLayer::floating);
+    // Rounded glass: blurred behind by a compositor that can, shaped where none runs.
+    m_glass = &platform::keepRoundedWindowGlass(*this, cornerRadius);
+    connect(m_glass, &platform::WindowGlass::compositingChanged, this, qOverload<>(&QWidget::update));
     // Space and Escape reach the panel before whichever of its widgets has the focus.
     qApp->installEventFilter(this);
 }
@@ -72,9 +76,11 @@ bool QuickLookHUDPanel::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
+// Dark glass, see-through only where a compositor blurs what lies behind it: unblurred, the text
+// of the windows beneath would run through the preview's own.
 void QuickLookHUDPanel::paintEvent(QPaintEvent*)
 {
-    const bool opaque = m_environment && m_environment->reduceTransparency();
+    const bool opaque = (m_environment && m_environment->reduceTransparency()) || !m_glass->isBackdropBlurred();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

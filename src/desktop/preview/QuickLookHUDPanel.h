@@ -11,6 +11,10 @@ namespace mv {
 
 class DesignEnvironment;
 
+namespace platform {
+class WindowGlass;
+}
+
 // The floating window of the preview: frameless, above ordinary windows, on every workspace,
 // out of the task bar. It takes the keyboard focus when shown (it can become key) but is never
 // the application's main window. Space and Escape anywhere in it call onDismissKey; they are
@@ -50,6 +54,7 @@ private:
     QWidget* m_header = nullptr;
     QWidget* m_previewArea = nullptr;
     QWidget* m_sizeGrip = nullptr;
+    platform::WindowGlass* m_glass = nullptr;
     platform::BackgroundWindowMove m_backgroundMove;
 };
 

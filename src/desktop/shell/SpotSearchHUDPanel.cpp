@@ -83,17 +83,23 @@ void SpotSearchHUDPanel::mouseReleaseEvent(QMouseEvent* event)
         QWidget::mouseReleaseEvent(event);
 }
 
-// Without a compositor the see-through glass would lie over black: the panel, which floats over
-// ordinary windows and not over the wallpaper, lies over the glass's opaque fill instead.
+// The panel floats over ordinary windows. Where nothing blurs them its see-through glass would
+// let their text run through its own (and, without a compositor, lie over black): it lies over
+// the glass's fill made opaque instead, the look it has without a compositor. Under a
+// compositor the fill keeps to the outline, so the corners stay see-through.
 void SpotSearchHUDPanel::paintEvent(QPaintEvent*)
 {
     const auto* surface = qobject_cast<const LiquidGlassSurfaceFrame*>(m_contentView.data());
-    if (!surface || !m_glass->needsOpaqueBackdrop())
+    if (!surface || m_glass->isBackdropBlurred())
         return;
-    QColor fill = surface->modifier().fallbackFillColor(DesignEnvironment::colorSchemeFromPalette(palette()));
+    QColor fill = surface->modifier().fallbackFillColor(environmentOrDefault(surface->environment()).colorScheme());
     fill.setAlphaF(1.0);
     QPainter painter(this);
-    painter.fillRect(rect(), fill);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_glass->needsOpaqueBackdrop() || m_glass->outline().isEmpty())
+        painter.fillRect(rect(), fill);
+    else
+        painter.fillPath(m_glass->outline(), fill);
 }
 
 void SpotSearchHUDPanel::resizeEvent(QResizeEvent* event)

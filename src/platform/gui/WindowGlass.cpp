@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QRegion>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -133,6 +134,7 @@ WindowGlass::WindowGlass(QWidget& window, Blur blur)
         Q_EMIT compositingChanged();
     });
     connect(&watch, &CompositorWatch::blurAnnouncementChanged, this, [this] {
+        markBackdrop();
         if (CompositorWatch::instance().isComposited())
             Q_EMIT compositingChanged();
     });
@@ -159,8 +161,27 @@ bool WindowGlass::needsFrostedBackdrop() const
     return watch.isX11() && !watch.blursBehind();
 }
 
+bool WindowGlass::isBackdropBlurred() const
+{
+    return m_blur == Blur::behindOutline && CompositorWatch::instance().blursBehind();
+}
+
+void WindowGlass::markBackdrop()
+{
+    QWidget* window = m_window;
+    if (!window)
+        return;
+    const bool blurred = isBackdropBlurred();
+    const QVariant previous = window->property(blurredBackdropProperty);
+    if (previous.isValid() && previous.toBool() == blurred)
+        return;
+    window->setProperty(blurredBackdropProperty, blurred);
+    window->update();
+}
+
 void WindowGlass::apply()
 {
+    markBackdrop();
     QWidget* window = m_window;
     const CompositorWatch& watch = CompositorWatch::instance();
     if (!window || !watch.isX11())

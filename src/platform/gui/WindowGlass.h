@@ -36,9 +36,16 @@ public:
     // On X11 unless the compositor blurs behind the window: a window over the wallpaper paints
     // the frosted wallpaper under its glass itself, or its glass would show the wallpaper raw.
     bool needsFrostedBackdrop() const;
+    // A compositor blurs what lies behind the window's glass. Only then may glass that floats
+    // over other windows (a menu, a panel) be see-through: unblurred, their text would run
+    // through its own, so it lies on an opaque fill instead.
+    bool isBackdropBlurred() const;
 
     // The property's name, for those who read it back.
     static constexpr const char* blurBehindProperty = "_KDE_NET_WM_BLUR_BEHIND_REGION";
+    // The window's own (Qt) property that says, kept current, whether its backdrop is blurred:
+    // for the painter of a window that cannot ask the glass, the style drawing a menu.
+    static constexpr const char* blurredBackdropProperty = "glassBackdropBlurred";
 
 Q_SIGNALS:
     // A compositor started or stopped, or began or ceased to blur: what the window paints
@@ -47,6 +54,8 @@ Q_SIGNALS:
 
 private:
     void apply();
+    // Keeps the window's blurredBackdropProperty current; repaints it on a change.
+    void markBackdrop();
 
     QPointer<QWidget> m_window;
     Blur m_blur;

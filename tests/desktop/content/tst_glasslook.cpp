@@ -181,6 +181,8 @@ private Q_SLOTS:
         QFETCH(ColorScheme, scheme);
         QApplication::setPalette(paletteFor(scheme));
         const std::unique_ptr<QMenu> menu = sampleMenu();
+        // As its glass marks it where a compositor blurs behind it.
+        menu->setProperty(GlassStyle::blurredBackdropProperty, true);
         QAction* hovered = menu->actions().at(0);
         QAction* plain = menu->actions().at(1);
         QImage image = shownMenu(*menu);
@@ -208,6 +210,14 @@ private Q_SLOTS:
         QCOMPARE(QFontInfo(menu->font()).family(), designFont(13).family());
         const QString suffix = dark ? u"dark"_s : u"light"_s;
         QVERIFY(image.save(shotFolder() + u"/glass-menu-"_s + suffix + u".png"_s));
+
+        // Where nothing blurs behind it, the same panel is opaque; the corners stay clear.
+        menu->setProperty(GlassStyle::blurredBackdropProperty, false);
+        image = menu->grab().toImage();
+        QCOMPARE(pixel(QPoint(0, 0)).alpha(), 0);
+        const QColor opaquePanel = pixel(QPoint(menu->width() / 2, 2));
+        QCOMPARE(opaquePanel.alpha(), 255);
+        QCOMPARE(opaquePanel.rgb(), GlassStyle::menuPanelColor(scheme, false).rgb());
 
         // The fence menu, as a fence's title opens it.
         PortalFence fence(3);

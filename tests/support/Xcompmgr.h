@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+
+// xcompmgr on the test's display, for as long as it is held: a compositor that blends
+// see-through windows and blurs nothing.
+class Xcompmgr final {
+public:
+    static bool isInstalled() { return !QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty(); }
+
+    Xcompmgr() = default;
+    Xcompmgr(const Xcompmgr&) = delete;
+    Xcompmgr& operator=(const Xcompmgr&) = delete;
+    ~Xcompmgr() { stop(); }
+
+    bool start()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("xcompmgr"), {QStringLiteral("-n")});
+        return m_process.waitForStarted(5000);
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess m_process;
+};
