@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace mv {
@@ -33,6 +34,9 @@ ControlCenterFileDialogs ControlCenterFileDialogs::system()
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->selectFile(suggestedName);
+        // A name typed without an extension gets the suggested one: a backup saved as
+        // "mybackup" would be hidden by the import dialog's filter.
+        dialog->setDefaultSuffix(QFileInfo(suggestedName).suffix());
         return runSinglePathDialog(dialog);
     };
     dialogs.chooseOpenFile = [](QWidget* parent, const QString& title, const QString& nameFilter) {

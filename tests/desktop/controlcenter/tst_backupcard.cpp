@@ -4,10 +4,14 @@
 #include "design/LiquidGlassPillButton.h"
 #include "desktop/controlcenter/AppearanceLabTabView.h"
 #include "desktop/controlcenter/BackupCardView.h"
+#include "desktop/controlcenter/ControlCenterFileDialogs.h"
 #include "desktop/controlcenter/GlobalPhysicsCardView.h"
 
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -343,6 +347,46 @@ private Q_SLOTS:
 
     // The card and its controls as given: fixed 310 wide, export prominent in cerulean, import
     // plain in crystal, right of the global card in the page's top row.
+    // A name typed without an extension is saved with the backup's, which the import dialog's
+    // filter shows; a name with one keeps it.
+    void theSaveDialogAddsTheSuffix_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("no extension") << u"mybackup"_s << u"mybackup.json"_s;
+        QTest::newRow("the extension") << u"mybackup.json"_s << u"mybackup.json"_s;
+        QTest::newRow("another extension") << u"mybackup.txt"_s << u"mybackup.txt"_s;
+    }
+
+    void theSaveDialogAddsTheSuffix()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        bool answered = false;
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || answered)
+                return;
+            answered = true;
+            dialog->setDirectory(dir.path());
+            auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+            if (name)
+                name->setText(typed);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        answer.start();
+        QWidget parent;
+        const std::optional<QString> chosen = ControlCenterFileDialogs::system().chooseSaveFile(
+            &parent, u"导出"_s, BackupCardView::suggestedFileName, BackupCardView::fileFilter);
+        answer.stop();
+        QVERIFY(answered);
+        QCOMPARE(chosen.value_or(QString()), dir.filePath(saved));
+    }
+
     void theCard()
     {
         PageFixture f;
