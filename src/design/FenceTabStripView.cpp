@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -22,6 +23,11 @@ namespace {
 
 constexpr qreal symbolFontSize = 10.5;
 constexpr qreal titleFontSize = 11.5;
+constexpr int rowMargin = 12;
+constexpr int rowSpacing = 6;
+constexpr int addButtonSide = 24;
+// How far in from a cut edge the tabs fade out.
+constexpr int fadeWidth = 24;
 
 QFont titleFont(bool active)
 {
@@ -69,8 +75,8 @@ QRectF lerp(const QRectF& from, const QRectF& to, qreal t)
 // crossfading when motion is reduced.
 class FenceTabStripContent final : public QWidget {
 public:
-    explicit FenceTabStripContent(FenceTabStripView* strip)
-        : QWidget(strip)
+    FenceTabStripContent(FenceTabStripView* strip, QWidget* parent)
+        : QWidget(parent)
         , m_strip(strip)
     {
     }
@@ -193,23 +199,30 @@ FenceTabStripView::FenceTabStripView(DesignEnvironment* environment, QWidget* pa
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     m_selectionTransition = new GlassTransition(this);
-    // The row is a child the strip slides sideways and clips: a scroll area would cost five
-    // widgets more for a bar it never shows.
-    m_content = new FenceTabStripContent(this);
+    // The row is a child the strip slides sideways inside a clipping viewport: a scroll area
+    // would cost five widgets more for a bar it never shows.
+    m_viewport = new QWidget(this);
+    m_viewport->setObjectName(QStringLiteral("tabViewport"));
+    // The cue that more tabs lie beyond a cut edge: the row fades out there. Off while nothing
+    // is cut, so the row then paints directly.
+    m_edgeFade = new QGraphicsOpacityEffect(m_viewport);
+    m_edgeFade->setEnabled(false);
+    m_viewport->setGraphicsEffect(m_edgeFade);
+    m_content = new FenceTabStripContent(this, m_viewport);
     m_content->setObjectName(QStringLiteral("tabRow"));
     m_content->setAutoFillBackground(false);
     m_row = new QHBoxLayout(m_content);
-    m_row->setContentsMargins(12, 3, 12, 3);
-    m_row->setSpacing(6);
+    m_row->setContentsMargins(rowMargin, 3, rowMargin, 3);
+    m_row->setSpacing(rowSpacing);
     m_row->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_addButton = new LiquidGlassButton(environment, m_content);
+    // Outside the sliding row, so it is never scrolled or cut away with the tabs.
+    m_addButton = new LiquidGlassButton(environment, this);
     m_addButton->setObjectName(QStringLiteral("addTabButton"));
     m_addButton->setSymbolName(QStringLiteral("plus"));
     m_addButton->setSymbolFont(11, QFont::Bold);
-    m_addButton->setFixedFrame(QSize(24, 24));
+    m_addButton->setFixedFrame(QSize(addButtonSide, addButtonSide));
     m_addButton->setToolTip(QStringLiteral("新建标签页"));
     m_addButton->setAccessibleName(QStringLiteral("新建标签页"));
-    m_row->addWidget(m_addButton);
     connect(m_addButton, &QAbstractButton::clicked, this, [this] {
         if (m_onAddTab)
             m_onAddTab();
@@ -306,23 +319,72 @@ void FenceTabStripView::revealActiveTab()
 
 void FenceTabStripView::scrollToShow(const QRect& shown)
 {
-    constexpr int margin = 12;
+    constexpr int margin = fadeWidth;
+    const int viewportWidth = tabViewportRect().width();
     if (shown.left() - margin < m_offset)
         m_offset = shown.left() - margin;
-    else if (shown.right() + 1 + margin > m_offset + width())
-        m_offset = shown.right() + 1 + margin - width();
+    else if (shown.right() + 1 + margin > m_offset + viewportWidth)
+        m_offset = shown.right() + 1 + margin - viewportWidth;
     placeRow();
+}
+
+int FenceTabStripView::reservedForAddButton() const
+{
+    // The gap before the button, the button and the margin after it.
+    return m_onAddTab ? rowSpacing + addButtonSide + rowMargin : 0;
+}
+
+QRect FenceTabStripView::tabViewportRect() const
+{
+    const int room = std::max(0, width() - reservedForAddButton());
+    // With the add button, the view ends with the tabs that fit, and the button follows.
+    return QRect(0, 0, m_onAddTab ? std::min(room, m_content->sizeHint().width()) : room, height());
 }
 
 int FenceTabStripView::maximumOffset() const
 {
-    return std::max(0, m_content->sizeHint().width() - width());
+    return std::max(0, m_content->sizeHint().width() - tabViewportRect().width());
 }
 
 void FenceTabStripView::placeRow()
 {
+    const QRect viewport = tabViewportRect();
     m_offset = std::clamp(m_offset, 0, maximumOffset());
-    m_content->setGeometry(-m_offset, 0, std::max(width(), m_content->sizeHint().width()), height());
+    m_viewport->setGeometry(viewport);
+    m_content->setGeometry(-m_offset, 0, std::max(viewport.width(), m_content->sizeHint().width()), height());
+    if (m_onAddTab) {
+        // Right after the tabs shown: beside the last one while they all fit, else at the
+        // strip's right end, past the cut.
+        const int x = m_capsules.isEmpty() ? rowMargin : viewport.right() + 1 + rowSpacing;
+        m_addButton->setGeometry(x, (height() - addButtonSide) / 2, addButtonSide, addButtonSide);
+    }
+    updateEdgeFade();
+}
+
+void FenceTabStripView::updateEdgeFade()
+{
+    Qt::Edges faded;
+    if (m_offset > 0)
+        faded |= Qt::LeftEdge;
+    if (m_offset < maximumOffset())
+        faded |= Qt::RightEdge;
+    const int width = m_viewport->width();
+    if (faded == m_fadedEdges && width == m_fadeMaskWidth)
+        return;
+    m_fadedEdges = faded;
+    m_fadeMaskWidth = width;
+    m_edgeFade->setEnabled(faded != Qt::Edges() && width > 2 * fadeWidth);
+    if (!m_edgeFade->isEnabled())
+        return;
+    QLinearGradient mask(0, 0, width, 0);
+    const qreal edge = qreal(fadeWidth) / width;
+    const QColor clear(0, 0, 0, 0);
+    const QColor opaque(0, 0, 0, 255);
+    mask.setColorAt(0, faded & Qt::LeftEdge ? clear : opaque);
+    mask.setColorAt(edge, opaque);
+    mask.setColorAt(1 - edge, opaque);
+    mask.setColorAt(1, faded & Qt::RightEdge ? clear : opaque);
+    m_edgeFade->setOpacityMask(mask);
 }
 
 void FenceTabStripView::resizeEvent(QResizeEvent* event)
@@ -388,6 +450,9 @@ void FenceTabStripView::setOnCloseTab(std::function<void(const QUuid&)> onCloseT
 void FenceTabStripView::refreshAddButton()
 {
     m_addButton->setVisible(bool(m_onAddTab));
+    // The add button, outside the row, keeps the right margin after itself.
+    m_row->setContentsMargins(rowMargin, 3, m_onAddTab ? 0 : rowMargin, 3);
+    placeRow();
 }
 
 QList<FenceTabCapsule*> FenceTabStripView::capsules() const
@@ -439,7 +504,7 @@ QRectF FenceTabStripView::activeRect() const
 QSize FenceTabStripView::sizeHint() const
 {
     const QSize content = m_content->sizeHint();
-    return QSize(content.width(), content.height());
+    return QSize(content.width() + reservedForAddButton(), content.height());
 }
 
 } // namespace mv

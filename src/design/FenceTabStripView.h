@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QGraphicsOpacityEffect;
 class QHBoxLayout;
 class QMenu;
 
@@ -74,7 +75,13 @@ public:
 
     QList<FenceTabCapsule*> capsules() const;
     FenceTabCapsule* capsule(const QUuid& tabID) const { return m_capsules.value(tabID); }
+    // Beside the tabs, or at the strip's right end when they overflow: always whole.
     LiquidGlassButton* addButton() const { return m_addButton; }
+    // The part of the strip the tabs show in (in the strip's coordinates): all of it, less the
+    // add button's place.
+    QRect tabViewportRect() const;
+    // The edges where tabs run on beyond the view; those edges fade out.
+    Qt::Edges fadedEdges() const { return m_fadedEdges; }
     // The tab's context menu (caller owns it), or nullptr when it has none.
     QMenu* createTabMenu(const QUuid& tabID, QWidget* parent);
 
@@ -100,9 +107,11 @@ private:
     void revealActiveTab();
     // The row at its width, slid left by the offset, which stays within the row.
     void placeRow();
-    // Slides the row as little as brings `shown` (in the row) into view, with room beside it.
+    // Slides the row as little as brings `shown` (in the row) into view, clear of the fades.
     void scrollToShow(const QRect& shown);
     int maximumOffset() const;
+    int reservedForAddButton() const;
+    void updateEdgeFade();
 
     QPointer<DesignEnvironment> m_environment;
     QList<FenceTab> m_tabs;
@@ -112,6 +121,11 @@ private:
     std::function<void(const QUuid&)> m_onCloseTab;
 
     int m_offset = 0;
+    Qt::Edges m_fadedEdges;
+    int m_fadeMaskWidth = -1;
+    // Clips the sliding row short of the add button; fades the row's cut edges.
+    QWidget* m_viewport;
+    QGraphicsOpacityEffect* m_edgeFade;
     QWidget* m_content;
     QHBoxLayout* m_row;
     QHash<QUuid, FenceTabCapsule*> m_capsules;

@@ -1,5 +1,7 @@
 #include "design/SymbolIcons.h"
 
+#include "design/DrawnSymbols.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -8,26 +10,39 @@
 #include <QStandardPaths>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace mv::SymbolIcons {
 
 namespace {
 
+// What is drawn besides, or instead of, the icon of the freedesktop names.
+enum class Extra : unsigned char {
+    none,
+    // The icon crossed out by a slash ("pin.slash": the pin with a slash over it).
+    slashed,
+    // When the desktop's theme lacks the names, our own drawing stands in before the bundled
+    // theme: Adwaita has no icon that says the same.
+    drawnWand,
+    drawnSourceCode,
+};
+
 struct Entry {
     const char* symbol;
     const char* names; // freedesktop names, separated by spaces, best first
+    Extra extra = Extra::none;
 };
 
 // Every symbol name the program shows. Adwaita has no exact match for several of them; the
-// nearest icon of the same meaning stands in.
+// nearest icon of the same meaning stands in, or our own drawing where none says the same.
 constexpr Entry table[] = {
     {"app.badge.checkmark.fill", "application-x-executable-symbolic"},
     {"apple.logo", "start-here-symbolic"},
     {"archivebox.fill", "package-x-generic-symbolic"},
     {"arrow.right", "go-next-symbolic"},
     {"arrow.right.square", "go-next-symbolic"},
-    {"arrow.up.arrow.down", "view-sort-ascending-symbolic"},
+    {"arrow.up.arrow.down", "object-flip-vertical-symbolic"},
     {"arrow.up.forward.app", "window-new-symbolic"},
     {"arrow.up.forward.square", "send-to-symbolic"},
     {"arrow.uturn.backward", "edit-undo-symbolic"},
@@ -45,14 +60,14 @@ constexpr Entry table[] = {
     {"checkmark.seal.fill", "emblem-default-symbolic"},
     {"chevron.down", "pan-down-symbolic go-down-symbolic"},
     {"chevron.left", "pan-start-symbolic go-previous-symbolic"},
-    {"chevron.left.forwardslash.chevron.right", "applications-engineering-symbolic"},
+    {"chevron.left.forwardslash.chevron.right", "format-text-code-symbolic", Extra::drawnSourceCode},
     {"chevron.right", "pan-end-symbolic go-next-symbolic"},
     {"chevron.up", "pan-up-symbolic go-up-symbolic"},
     {"circle", "radio-symbolic"},
     {"curlybraces", "text-x-generic-symbolic"},
     {"doc.fill", "x-office-document-symbolic"},
     {"doc.on.doc", "edit-copy-symbolic"},
-    {"doc.richtext.fill", "format-text-rich-symbolic x-office-document-symbolic"},
+    {"doc.richtext.fill", "application-pdf-symbolic x-office-document-symbolic"},
     {"doc.text.fill", "text-x-generic-symbolic"},
     {"ellipsis", "view-more-horizontal-symbolic"},
     {"ellipsis.circle", "view-more-horizontal-symbolic"},
@@ -84,7 +99,7 @@ constexpr Entry table[] = {
     {"photo.stack.fill", "emblem-photos-symbolic"},
     {"pin", "view-pin-symbolic"},
     {"pin.fill", "view-pin-symbolic"},
-    {"pin.slash", "view-pin-symbolic"},
+    {"pin.slash", "view-pin-symbolic", Extra::slashed},
     {"play.circle", "media-playback-start-symbolic"},
     {"play.rectangle.fill", "x-office-presentation-symbolic"},
     {"plus", "list-add-symbolic"},
@@ -110,7 +125,7 @@ constexpr Entry table[] = {
     {"square.stack.3d.up.fill", "emblem-documents-symbolic"},
     {"star.square.on.square.fill", "starred-symbolic"},
     {"sun.max.fill", "weather-clear-symbolic display-brightness-symbolic"},
-    {"swift", "applications-engineering-symbolic"},
+    {"swift", "format-text-code-symbolic", Extra::drawnSourceCode},
     {"tablecells.fill", "x-office-spreadsheet-symbolic"},
     {"terminal.fill", "utilities-terminal-symbolic"},
     {"text.alignleft", "format-justify-left-symbolic"},
@@ -118,7 +133,7 @@ constexpr Entry table[] = {
     {"trash", "user-trash-symbolic"},
     {"tray", "folder-download-symbolic"},
     {"tray.full.fill", "folder-download-symbolic"},
-    {"wand.and.stars", "applications-utilities-symbolic"},
+    {"wand.and.stars", "tools-wizard-symbolic", Extra::drawnWand},
     {"waveform", "audio-x-generic-symbolic"},
     {"xmark", "window-close-symbolic"},
     {"xmark.circle.fill", "window-close-symbolic"},
@@ -182,7 +197,22 @@ QIcon bundledIcon(const QString& name)
 struct Resolved {
     QIcon icon;
     Source source = Source::fallback;
+    DrawnSymbols::Glyph drawn = DrawnSymbols::Glyph::wand; // when `source` is `drawn`
 };
+
+std::optional<DrawnSymbols::Glyph> drawnGlyph(const Entry* entry)
+{
+    switch (entry ? entry->extra : Extra::none) {
+    case Extra::drawnWand:
+        return DrawnSymbols::Glyph::wand;
+    case Extra::drawnSourceCode:
+        return DrawnSymbols::Glyph::sourceCode;
+    case Extra::none:
+    case Extra::slashed:
+        break;
+    }
+    return std::nullopt;
+}
 
 Resolved resolve(const QString& symbolName)
 {
@@ -196,12 +226,37 @@ Resolved resolve(const QString& symbolName)
                 return {QIcon::fromTheme(plain), Source::desktopTheme};
         }
     }
+    if (const std::optional<DrawnSymbols::Glyph> glyph = drawnGlyph(findEntry(symbolName)))
+        return {QIcon(), Source::drawn, *glyph};
     for (const QString& name : freedesktopNames(symbolName)) {
         QIcon icon = bundledIcon(name);
         if (!icon.isNull())
             return {icon, Source::bundledTheme};
     }
     return {};
+}
+
+// Gives every pixel of `shape` the colour `color`, keeping its coverage. The coverage is
+// stretched so the glyph's strongest pixel is fully covered: some themes draw a symbol faint
+// (Adwaita's radio circle at a third of full strength), where the symbol stands for a full one.
+void tintCoverage(QImage& shape, const QColor& color)
+{
+    int strongest = 0;
+    for (int y = 0; y < shape.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
+        for (int x = 0; x < shape.width(); ++x)
+            strongest = std::max(strongest, qAlpha(line[x]));
+    }
+    if (strongest == 0)
+        return;
+    for (int y = 0; y < shape.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(shape.scanLine(y));
+        for (int x = 0; x < shape.width(); ++x) {
+            const int coverage = std::min(255, qAlpha(line[x]) * 255 / strongest);
+            const int alpha = coverage * color.alpha() / 255;
+            line[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), alpha));
+        }
+    }
 }
 
 QPixmap fallbackPixmap(int side, const QColor& color, qreal devicePixelRatio)
@@ -257,6 +312,14 @@ QIcon icon(const QString& symbolName)
     Resolved resolved = resolve(symbolName);
     if (resolved.source == Source::fallback)
         return QIcon(fallbackPixmap(32, Qt::darkGray, 1.0));
+    const Entry* entry = findEntry(symbolName);
+    if (resolved.source == Source::drawn || (entry && entry->extra == Extra::slashed)) {
+        // Only the glyph holds the drawing, in the ink of symbolic icons.
+        QIcon drawn;
+        for (int size : {16, 24, 32, 48})
+            drawn.addPixmap(pixmap(symbolName, size, QColor(0x2e, 0x34, 0x36), 1.0));
+        return drawn;
+    }
     return resolved.icon;
 }
 
@@ -295,22 +358,38 @@ QPixmap pixmap(const QString& symbolName, int side, const QColor& color, qreal d
     QPixmap result;
     if (resolved.source == Source::fallback) {
         result = fallbackPixmap(side, color, devicePixelRatio);
+    } else if (resolved.source == Source::drawn) {
+        const QSize deviceSize = QSize(side, side) * devicePixelRatio;
+        result = QPixmap(deviceSize);
+        result.fill(Qt::transparent);
+        QPainter painter(&result);
+        // The theme's symbolic icons leave about a sixteenth of their side free around the glyph.
+        const qreal inset = deviceSize.width() / 16.0;
+        DrawnSymbols::paint(painter, resolved.drawn,
+                            QRectF(QPointF(0, 0), QSizeF(deviceSize)).adjusted(inset, inset, -inset, -inset), color);
+        painter.end();
+        result.setDevicePixelRatio(devicePixelRatio);
     } else {
         const QSize deviceSize = QSize(side, side) * devicePixelRatio;
         // The glyph's shape only: every pixel takes the requested colour, keeping its coverage.
         QPixmap glyph = resolved.icon.pixmap(deviceSize);
         if (glyph.size() != deviceSize)
             glyph = glyph.scaled(deviceSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        result = QPixmap(deviceSize);
-        result.fill(Qt::transparent);
-        QPainter painter(&result);
+        QImage shape(deviceSize, QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        QPainter painter(&shape);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(QRect(QPoint((deviceSize.width() - glyph.width()) / 2, (deviceSize.height() - glyph.height()) / 2),
                                  glyph.size()), glyph);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(result.rect(), color);
         painter.end();
+        tintCoverage(shape, color);
+        result = QPixmap::fromImage(shape);
         result.setDevicePixelRatio(devicePixelRatio);
+    }
+    const Entry* entry = findEntry(symbolName);
+    if (entry && entry->extra == Extra::slashed && resolved.source != Source::fallback) {
+        QPainter painter(&result); // in logical pixels: the pixmap carries its ratio
+        DrawnSymbols::paintSlash(painter, QRectF(0, 0, side, side), color);
     }
     QPixmapCache::insert(key, result);
     return result;

@@ -15,9 +15,10 @@ namespace mv::SymbolIcons {
 // the program uses to freedesktop icon names. An icon is looked up in the desktop's icon theme
 // first, then in the Adwaita theme of Debian's adwaita-icon-theme package, and a name that the
 // table lacks, or whose icons are all missing, draws a visible stand-in (a dashed square with a
-// question mark) so the gap shows instead of an empty space.
+// question mark) so the gap shows instead of an empty space. The few symbols Adwaita has no
+// fitting icon for are drawn by us when the desktop's theme lacks them too.
 
-enum class Source { desktopTheme, bundledTheme, fallback };
+enum class Source { desktopTheme, bundledTheme, drawn, fallback };
 
 // The freedesktop names tried for a symbol, best first; empty for a name the table lacks.
 QStringList freedesktopNames(const QString& symbolName);

@@ -2,12 +2,106 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace mv;
+
+namespace {
+
+// The glyph in black, as the views draw it.
+QImage glyph(const QString& symbol, int side = 24)
+{
+    return SymbolIcons::pixmap(symbol, side, Qt::black).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QStringList words(const char* spaced)
+{
+    return QString::fromLatin1(spaced).split(u' ');
+}
+
+int inkedPixels(const QImage& image)
+{
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += qAlpha(image.pixel(x, y)) > 128;
+    return inked;
+}
+
+// Which theme the symbols are looked up in: none (so the bundled icons and our drawings serve),
+// or a desktop theme that has none of the table's icons.
+enum class ThemeSetup { bundledOnly, themeLackingThem };
+
+// Sets the theme up for the life of the object and puts the previous one back afterwards.
+class ThemeScope {
+public:
+    explicit ThemeScope(ThemeSetup setup)
+        : m_name(QIcon::themeName())
+        , m_paths(QIcon::themeSearchPaths())
+    {
+        if (setup == ThemeSetup::bundledOnly) {
+            QIcon::setThemeName(QString());
+            return;
+        }
+        // A theme of one icon that no symbol uses.
+        const QString theme = m_themes.path() + QStringLiteral("/sparse");
+        QDir().mkpath(theme + QStringLiteral("/16x16/apps"));
+        QFile index(theme + QStringLiteral("/index.theme"));
+        if (index.open(QIODevice::WriteOnly))
+            index.write("[Icon Theme]\nName=Sparse\nDirectories=16x16/apps\n\n"
+                        "[16x16/apps]\nSize=16\nContext=Applications\nType=Fixed\n");
+        index.close();
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        image.save(theme + QStringLiteral("/16x16/apps/morvanteel-unused-probe.png"));
+        QIcon::setThemeSearchPaths({m_themes.path()});
+        QIcon::setThemeName(QStringLiteral("sparse"));
+    }
+    ~ThemeScope()
+    {
+        QIcon::setThemeSearchPaths(m_paths);
+        QIcon::setThemeName(m_name);
+    }
+    ThemeScope(const ThemeScope&) = delete;
+    ThemeScope& operator=(const ThemeScope&) = delete;
+
+private:
+    QString m_name;
+    QStringList m_paths;
+    QTemporaryDir m_themes;
+};
+
+// Every symbol of the table with its name, for people to look at.
+void saveSheet(const QString& tag)
+{
+    const QStringList symbols = SymbolIcons::knownSymbolNames();
+    constexpr int columns = 5;
+    const QSize cell(230, 40);
+    QImage sheet(cell.width() * columns, cell.height() * int((symbols.size() + columns - 1) / columns),
+                 QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    painter.setFont(font);
+    for (int i = 0; i < symbols.size(); ++i) {
+        const QPoint at((i % columns) * cell.width(), (i / columns) * cell.height());
+        SymbolIcons::paint(painter, QRectF(at + QPoint(4, 4), QSize(32, 32)), symbols[i], 24, Qt::black);
+        painter.drawText(QRect(at + QPoint(40, 0), QSize(cell.width() - 42, cell.height())), Qt::AlignVCenter,
+                         symbols[i]);
+    }
+    painter.end();
+    const QString folder = QStringLiteral(MORVANTEEL_BUILD_DIR "/screens");
+    QDir().mkpath(folder);
+    sheet.save(folder + QStringLiteral("/symbols-") + tag + QStringLiteral(".png"));
+}
+
+} // namespace
 
 class SymbolIconsTest final : public QObject {
     Q_OBJECT
@@ -105,6 +199,150 @@ private Q_SLOTS:
 
         QIcon::setThemeName(QString());
         QCOMPARE(SymbolIcons::source(symbol), SymbolIcons::Source::bundledTheme);
+    }
+
+    void everySymbolDraws_data()
+    {
+        QTest::addColumn<ThemeSetup>("setup");
+        QTest::addColumn<QString>("symbol");
+        for (const auto& [tag, setup] : {std::pair("bundled", ThemeSetup::bundledOnly),
+                                         std::pair("sparse theme", ThemeSetup::themeLackingThem)}) {
+            for (const QString& symbol : SymbolIcons::knownSymbolNames())
+                QTest::addRow("%s: %s", tag, qPrintable(symbol)) << setup << symbol;
+        }
+    }
+
+    // Every symbol of the table draws a glyph of its own, never the stand-in for a gap, both
+    // with the bundled icons alone and under a desktop theme that has none of them.
+    void everySymbolDraws()
+    {
+        QFETCH(ThemeSetup, setup);
+        QFETCH(QString, symbol);
+        if (!QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists())
+            QSKIP("adwaita-icon-theme is not installed");
+        const ThemeScope theme(setup);
+        const SymbolIcons::Source source = SymbolIcons::source(symbol);
+        QVERIFY(source == SymbolIcons::Source::bundledTheme || source == SymbolIcons::Source::drawn);
+        QVERIFY(!SymbolIcons::icon(symbol).isNull());
+        QVERIFY(!SymbolIcons::icon(symbol).pixmap(24, 24).isNull());
+        const QImage image = glyph(symbol);
+        QVERIFY(inkedPixels(image) > 12);
+        QVERIFY(image != glyph(QStringLiteral("no.such.symbol")));
+    }
+
+    void distinctSymbolsLookDistinct_data()
+    {
+        QTest::addColumn<ThemeSetup>("setup");
+        QTest::newRow("bundled") << ThemeSetup::bundledOnly;
+        QTest::newRow("sparse theme") << ThemeSetup::themeLackingThem;
+    }
+
+    // Symbols of different meaning draw different glyphs: a symbol that says "not pinned" must
+    // not look like the pin. Only the groups below share a look: a name and its filled form,
+    // names Adwaita has one icon for, and a PDF, which is drawn as the office document.
+    void distinctSymbolsLookDistinct()
+    {
+        QFETCH(ThemeSetup, setup);
+        if (!QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists())
+            QSKIP("adwaita-icon-theme is not installed");
+        const QList<QStringList> sharedLooks = {
+            words("arrow.right arrow.right.square"),
+            words("checklist checklist.checked"),
+            words("checkmark checkmark.circle"),
+            words("chevron.left.forwardslash.chevron.right swift"),
+            words("doc.fill doc.richtext.fill"),
+            words("curlybraces doc.text.fill"),
+            words("ellipsis ellipsis.circle"),
+            words("escape xmark"),
+            words("folder folder.badge.gearshape folder.fill"),
+            words("folder.badge.plus plus.rectangle.on.folder"),
+            words("lock lock.fill"),
+            words("paintbrush paintbrush.pointed.fill"),
+            words("photo.fill photo.stack.fill"),
+            words("pin pin.fill"),
+            words("plus plus.circle"),
+            words("sparkles star.square.on.square.fill"),
+            words("sparkles.rectangle.stack sparkles.rectangle.stack.fill"),
+            words("square.grid.2x2 square.grid.2x2.topleft.filled"),
+            words("tray tray.full.fill"),
+        };
+        const ThemeScope theme(setup);
+        saveSheet(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        QHash<QByteArray, QStringList> byLook;
+        for (const QString& symbol : SymbolIcons::knownSymbolNames()) {
+            const QImage image = glyph(symbol);
+            byLook[QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes())].append(symbol);
+        }
+        QStringList wrong;
+        for (QStringList names : std::as_const(byLook)) {
+            names.sort();
+            if (names.size() > 1 && !sharedLooks.contains(names))
+                wrong.append(names.join(QStringLiteral(" = ")));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        // Each declared group does share its look.
+        for (const QStringList& group : sharedLooks)
+            QVERIFY2(glyph(group.first()) == glyph(group.last()), qPrintable(group.join(u' ')));
+    }
+
+    // The icon names that say what the symbol says, best first. The first name is what a desktop
+    // theme that has it shows; Adwaita lacks the wand, the PDF and the code icons.
+    void symbolsSayWhatTheyMean_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("drawnWithoutTheme");
+        QTest::newRow("wand") << QStringLiteral("wand.and.stars") << words("tools-wizard-symbolic") << true;
+        QTest::newRow("pdf") << QStringLiteral("doc.richtext.fill")
+                             << words("application-pdf-symbolic x-office-document-symbolic") << false;
+        QTest::newRow("up and down") << QStringLiteral("arrow.up.arrow.down") << words("object-flip-vertical-symbolic")
+                                     << false;
+        QTest::newRow("code") << QStringLiteral("chevron.left.forwardslash.chevron.right")
+                              << words("format-text-code-symbolic") << true;
+        QTest::newRow("unpin") << QStringLiteral("pin.slash") << words("view-pin-symbolic") << false;
+    }
+
+    void symbolsSayWhatTheyMean()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(QStringList, names);
+        QFETCH(bool, drawnWithoutTheme);
+        QCOMPARE(SymbolIcons::freedesktopNames(symbol), names);
+        if (!QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists())
+            QSKIP("adwaita-icon-theme is not installed");
+        const ThemeScope theme(ThemeSetup::bundledOnly);
+        QCOMPARE(SymbolIcons::source(symbol) == SymbolIcons::Source::drawn, drawnWithoutTheme);
+    }
+
+    // The arrow keys' symbol treats up and down alike: turned upside down it is nearly the same
+    // glyph. A sort icon (an arrow beside bars of falling length) is not.
+    void upAndDownArrowsAreAlike()
+    {
+        if (!QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists())
+            QSKIP("adwaita-icon-theme is not installed");
+        const ThemeScope theme(ThemeSetup::bundledOnly);
+        const QImage image = glyph(QStringLiteral("arrow.up.arrow.down"), 32);
+        const QImage turned = image.mirrored(false, true);
+        int differing = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                differing += (qAlpha(image.pixel(x, y)) > 128) != (qAlpha(turned.pixel(x, y)) > 128);
+        QVERIFY2(differing * 10 < inkedPixels(image), qPrintable(QString::number(differing)));
+    }
+
+    // The unpinned pin is the pin crossed out: the slash's line runs through the middle, and
+    // the pin's ink stays on both sides of it.
+    void pinSlashIsThePinCrossedOut()
+    {
+        if (!QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists())
+            QSKIP("adwaita-icon-theme is not installed");
+        const ThemeScope theme(ThemeSetup::bundledOnly);
+        const QImage pin = glyph(QStringLiteral("pin"), 48);
+        const QImage slashed = glyph(QStringLiteral("pin.slash"), 48);
+        QVERIFY(inkedPixels(slashed) > inkedPixels(pin) / 2);
+        // Along the diagonal, the slash inks every point the pin left bare.
+        for (int i = 10; i < 38; ++i)
+            QVERIFY2(qAlpha(slashed.pixel(i, i)) > 128, qPrintable(QString::number(i)));
     }
 
     void glyphsTakeTheRequestedColour()

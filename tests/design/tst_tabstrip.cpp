@@ -12,6 +12,7 @@
 
 using namespace mv;
 using namespace mv::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -198,6 +199,95 @@ private Q_SLOTS:
         QVERIFY(!shown(f.tabs.last().id));
         f.strip->capsule(f.tabs.last().id)->setFocus(Qt::TabFocusReason);
         QVERIFY(shown(f.tabs.last().id));
+    }
+
+    void addButtonWholeAtRest_data()
+    {
+        QTest::addColumn<int>("tabCount");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("overflows");
+        // The plus is whole and takes clicks at rest, beside the last tab while the tabs fit and
+        // at the strip's right end when they overflow; only then does the cut edge fade.
+        QTest::newRow("three tabs fit in 420") << 3 << 420 << false;
+        QTest::newRow("two tabs fit in 260") << 2 << 260 << false;
+        QTest::newRow("nine tabs overflow 420") << 9 << 420 << true;
+        QTest::newRow("three tabs overflow 260") << 3 << 260 << true;
+        QTest::newRow("three tabs overflow 150") << 3 << 150 << true;
+    }
+
+    void addButtonWholeAtRest()
+    {
+        QFETCH(int, tabCount);
+        QFETCH(int, width);
+        QFETCH(bool, overflows);
+        StripFixture f(tabCount);
+        QVERIFY(f.ok);
+        f.strip->setOnAddTab([&f] { ++f.adds; });
+        f.window.resize(width, 40);
+        f.strip->resize(width, 40);
+        QApplication::processEvents();
+
+        LiquidGlassButton* add = f.strip->addButton();
+        QVERIFY(add->isVisible());
+        const QRect button(add->mapTo(f.strip, QPoint()), add->size());
+        QCOMPARE(button.size(), QSize(24, 24));
+        QVERIFY2(f.strip->rect().contains(button), qPrintable(u"%1,%2 %3x%4"_s.arg(button.x()).arg(button.y())
+                                                                  .arg(button.width()).arg(button.height())));
+        QVERIFY(button.right() <= f.strip->width() - 12);
+        // Nothing of the tabs shows over it.
+        const QRect tabsShown = f.strip->tabViewportRect();
+        QVERIFY(!tabsShown.intersects(button));
+        for (FenceTabCapsule* capsule : f.strip->capsules()) {
+            const QRect shown = QRect(capsule->mapTo(f.strip, QPoint()), capsule->size()) & tabsShown;
+            QVERIFY(!shown.intersects(button));
+        }
+        QCOMPARE(f.strip->childAt(button.center()), add);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(f.adds, 1);
+
+        FenceTabCapsule* last = f.strip->capsules().last();
+        const QRect lastTab(last->mapTo(f.strip, QPoint()), last->size());
+        if (overflows) {
+            QVERIFY(!tabsShown.contains(lastTab));
+            QCOMPARE(f.strip->fadedEdges(), Qt::Edges(Qt::RightEdge));
+            QCOMPARE(button.right(), f.strip->width() - 12 - 1);
+        } else {
+            QVERIFY(tabsShown.contains(lastTab));
+            QCOMPARE(f.strip->fadedEdges(), Qt::Edges());
+            QCOMPARE(button.left() - lastTab.right() - 1, 6);
+        }
+
+        // The fade shows: the row's ink at the cut edge is drawn faint in the strip.
+        QWidget* row = f.strip->findChild<QWidget*>(QStringLiteral("tabRow"));
+        const QImage rowImage = renderOver(*row, Qt::white);
+        const QImage stripImage = renderOver(*f.strip, Qt::white);
+        const auto ink = [](const QImage& image, int x) {
+            int sum = 0;
+            for (int y = 0; y < image.height(); ++y)
+                sum += 255 - qGray(image.pixel(x, y));
+            return sum;
+        };
+        const int edge = tabsShown.right() - 2;
+        const int rowInk = ink(rowImage, edge - row->mapTo(f.strip, QPoint()).x());
+        const int stripInk = ink(stripImage, edge);
+        if (overflows && rowInk > 0)
+            QVERIFY2(stripInk * 2 < rowInk, qPrintable(u"%1 of %2"_s.arg(stripInk).arg(rowInk)));
+        else
+            QVERIFY(std::abs(stripInk - rowInk) <= 2 * row->height());
+
+        const QString folder = QStringLiteral(MORVANTEEL_BUILD_DIR "/screens");
+        QVERIFY(QDir().mkpath(folder));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        QVERIFY(stripImage.save(folder + u"/tabstrip-"_s + tag + u".png"_s));
+
+        if (overflows) {
+            // Scrolled to the end, the other edge fades and the plus stays where it was.
+            f.strip->setActiveTabID(f.tabs.last().id);
+            QTRY_VERIFY(f.strip->fadedEdges() & Qt::LeftEdge);
+            QVERIFY(!(f.strip->fadedEdges() & Qt::RightEdge));
+            QCOMPARE(QRect(add->mapTo(f.strip, QPoint()), add->size()), button);
+            QVERIFY(renderOver(*f.strip, Qt::white).save(folder + u"/tabstrip-"_s + tag + u"-at-the-end.png"_s));
+        }
     }
 
     void opaqueActiveTab()

@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace mv;
 using namespace Qt::StringLiterals;
 
@@ -196,6 +198,51 @@ private Q_SLOTS:
         QVERIFY(!marks.isEmpty());
         for (const GlassSymbolMark* mark : marks)
             QVERIFY2(SymbolIcons::isKnown(mark->symbolName()), qPrintable(mark->symbolName()));
+    }
+
+    // The footer names the keys: its first hint, "↑↓ 选择", shows the up and down arrow keys,
+    // drawn alike either way up, not a sort icon, which is not.
+    void footerShowsTheArrowKeys()
+    {
+        SpotDesk desk;
+        desk.showPanel();
+        SpotSearchHUDView& view = desk.view();
+        QList<GlassSymbolMark*> footer;
+        for (GlassSymbolMark* mark : view.findChildren<GlassSymbolMark*>()) {
+            if (mark->isVisible() && mark->mapTo(&view, QPoint()).y() > view.height() - 40)
+                footer.append(mark);
+        }
+        std::sort(footer.begin(), footer.end(), [&view](GlassSymbolMark* a, GlassSymbolMark* b) {
+            return a->mapTo(&view, QPoint()).x() < b->mapTo(&view, QPoint()).x();
+        });
+        QCOMPARE(footer.size(), 3);
+        QCOMPARE(footer.first()->symbolName(), u"arrow.up.arrow.down"_s);
+
+        QImage keys(footer.first()->size(), QImage::Format_ARGB32_Premultiplied);
+        keys.fill(Qt::transparent);
+        footer.first()->render(&keys, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QImage turned = keys.mirrored(false, true);
+        int inked = 0;
+        int differing = 0;
+        for (int y = 0; y < keys.height(); ++y) {
+            for (int x = 0; x < keys.width(); ++x) {
+                const bool here = qAlpha(keys.pixel(x, y)) > 128;
+                inked += here;
+                differing += here != (qAlpha(turned.pixel(x, y)) > 128);
+            }
+        }
+        QVERIFY(inked > 8);
+        QVERIFY2(differing * 10 < inked * 2, qPrintable(u"%1 of %2"_s.arg(differing).arg(inked)));
+
+        // For people to look at: the footer, twice its size.
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRect strip(0, footer.first()->mapTo(&view, QPoint()).y() - 12, view.width(), 40);
+        const QString screens = QStringLiteral(MORVANTEEL_BUILD_DIR "/screens");
+        QDir().mkpath(screens);
+        QVERIFY(image.copy(strip).scaled(strip.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .save(screens + u"/spotsearch-footer.png"_s));
     }
 
     // The list is the store's search for what is typed, in the store's order; the footer counts
