@@ -22,14 +22,13 @@
 #include "platform/gui/WindowGlass.h"
 #include "support/SchemePalette.h"
 #include "support/X11DesktopClient.h"
+#include "support/XCompositor.h"
 #include "support/XvfbSession.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <cmath>
@@ -176,33 +175,6 @@ struct Desk : TwoWorkspaceStore {
     }
 };
 
-// xcompmgr on the test's display, for as long as it is held.
-class Compositor final {
-public:
-    static bool isInstalled() { return !QStandardPaths::findExecutable(u"xcompmgr"_s).isEmpty(); }
-
-    bool start()
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(u"xcompmgr"_s, {u"-n"_s});
-        return m_process.waitForStarted(5000);
-    }
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    ~Compositor() { stop(); }
-
-private:
-    QProcess m_process;
-};
-
 QString screensFolder()
 {
     const QString folder = QStringLiteral(MORVANTEEL_BUILD_DIR "/screens");
@@ -257,7 +229,7 @@ private:
     }
 
     // xcompmgr running over `wallpaper`; false, with a warning, where it did not start.
-    bool startCompositor(Compositor& compositor, const QImage& wallpaper)
+    bool startCompositor(XCompositor& compositor, const QImage& wallpaper)
     {
         m_desktop.setWallpaper(wallpaper);
         if (compositor.start() && compositorRunning(true))
@@ -432,10 +404,10 @@ private Q_SLOTS:
 
     void withACompositorFencesAreSeeThroughAndAskForBlur()
     {
-        if (!Compositor::isInstalled())
+        if (!XCompositor::isInstalled())
             QSKIP("xcompmgr is not installed (scripts/setup installs it)");
         const QImage wallpaper = stripes(m_desktop.screenSize(), m_blue, m_gold);
-        Compositor compositor;
+        XCompositor compositor;
         QVERIFY(startCompositor(compositor, wallpaper));
         Desk desk;
         QVERIFY(desk.exposed());
@@ -496,11 +468,11 @@ private Q_SLOTS:
     // only at its corners, until a compositor announces on the root that it blurs behind windows.
     void underACompositorThatDoesNotBlurFencesFrostTheWallpaperThemselves()
     {
-        if (!Compositor::isInstalled())
+        if (!XCompositor::isInstalled())
             QSKIP("xcompmgr is not installed (scripts/setup installs it)");
         const QImage wallpaper = stripes(m_desktop.screenSize(), m_blue, m_gold);
         m_desktop.announceOnRoot(platform::WindowGlass::blurBehindProperty, false);
-        Compositor compositor;
+        XCompositor compositor;
         QVERIFY(startCompositor(compositor, wallpaper));
         Desk desk;
         QVERIFY(desk.exposed());
@@ -545,10 +517,10 @@ private Q_SLOTS:
     {
         const QImage wallpaper = stripes(m_desktop.screenSize(), QColor(52, 92, 160), QColor(214, 150, 110));
         m_desktop.setWallpaper(wallpaper);
-        Compositor compositor;
+        XCompositor compositor;
         for (const bool composited : {false, true}) {
             if (composited) {
-                if (!Compositor::isInstalled())
+                if (!XCompositor::isInstalled())
                     break;
                 QVERIFY(compositor.start());
                 QVERIFY(compositorRunning(true));
