@@ -52,8 +52,10 @@ namespace {
 constexpr int exposeTimeout = 10000;
 constexpr int deliveryTimeout = 8000;
 
-enum class Picker { workspaceTint, workspaceWallpaper, fenceKind, fenceTint, ruleMatchMode, labFence };
-enum class Popover { newWorkspace, newFence, curatedAddItem };
+enum class Picker { workspaceTint, workspaceWallpaper, fenceKind, fenceTint, ruleMatchMode, ruleConditionField, labFence };
+enum class Popover { newWorkspace, newFence, curatedAddItem, curatedAddItemOnTheDesktop };
+// Where a click outside a popover lands.
+enum class Outside { programWindow, bareDesktop };
 
 QString screensFolder()
 {
@@ -161,6 +163,22 @@ struct Desk : TwoWorkspaceStore {
         return showWindow(curated, QSize(480, 560));
     }
 
+    // A curated fence shown by the panel manager on the desktop, as the program shows it.
+    bool showCuratedFence()
+    {
+        curatedFence = appendFence(desk, u"快捷启动"_s, {plainTab(FenceKind::curated, u"常用"_s)});
+        FenceModel fence = *store->fence(curatedFence.id);
+        fence.desktopFrame = {200, 300, 380, 420}; // y-up on the 900-high screen
+        store->updateFence(fence);
+        manager = std::make_unique<DesktopPanelManager>(*store);
+        QWidget* panel = manager->panel(curatedFence.id);
+        if (!panel || !QTest::qWaitForWindowExposed(panel, exposeTimeout))
+            return false;
+        QTest::qWait(300);
+        curated = panel->findChild<CuratedTabView*>();
+        return curated != nullptr;
+    }
+
     qsizetype curatedItemCount() const
     {
         const std::optional<FenceModel> fence = store->fence(curatedFence.id);
@@ -204,6 +222,7 @@ private:
 
 Q_DECLARE_METATYPE(Picker)
 Q_DECLARE_METATYPE(Popover)
+Q_DECLARE_METATYPE(Outside)
 Q_DECLARE_METATYPE(mv::ColorScheme)
 
 class PopoverInputTest final : public QObject {
@@ -237,6 +256,10 @@ private:
             if (!desk.showCuratedTab() || !clickOn(m_pointer, *desk.curated->addButton()))
                 return nullptr;
             return desk.curated->popover();
+        case Popover::curatedAddItemOnTheDesktop:
+            if (!desk.showCuratedFence() || !clickOn(m_pointer, *desk.curated->addButton()))
+                return nullptr;
+            return desk.curated->popover();
         }
         return nullptr;
     }
@@ -263,6 +286,8 @@ private:
         }
         case Picker::ruleMatchMode:
             return desk.showRuleCard() ? desk.ruleCard->matchModePicker() : nullptr;
+        case Picker::ruleConditionField:
+            return desk.showRuleCard() ? desk.ruleCard->findChild<QComboBox*>(u"conditionField"_s) : nullptr;
         case Picker::labFence:
             return desk.showLab() ? desk.lab->fencePicker() : nullptr;
         }
@@ -293,6 +318,8 @@ private:
         }
         case Picker::ruleMatchMode:
             return rawValue(desk.store->smartRules().first().matchMode);
+        case Picker::ruleConditionField:
+            return rawValue(desk.store->smartRules().first().conditions.first().field);
         case Picker::labFence:
             return desk.store->selectedFenceID().value_or(QUuid());
         }
@@ -354,7 +381,8 @@ private Q_SLOTS:
         } pickers[] = {
             {"workspace-tint", Picker::workspaceTint}, {"workspace-wallpaper", Picker::workspaceWallpaper},
             {"fence-kind", Picker::fenceKind},         {"fence-tint", Picker::fenceTint},
-            {"rule-match-mode", Picker::ruleMatchMode}, {"lab-fence", Picker::labFence},
+            {"rule-match-mode", Picker::ruleMatchMode}, {"rule-condition-field", Picker::ruleConditionField},
+            {"lab-fence", Picker::labFence},
         };
         for (const auto& [name, picker] : pickers) {
             QTest::addRow("%s-light", name) << picker << ColorScheme::light;
@@ -414,14 +442,19 @@ private Q_SLOTS:
     void aClickOutsideClosesAPopover_data()
     {
         QTest::addColumn<Popover>("kind");
-        QTest::newRow("new-workspace") << Popover::newWorkspace;
-        QTest::newRow("new-fence") << Popover::newFence;
-        QTest::newRow("curated-add-item") << Popover::curatedAddItem;
+        QTest::addColumn<Outside>("outside");
+        QTest::newRow("new-workspace") << Popover::newWorkspace << Outside::programWindow;
+        QTest::newRow("new-workspace-desktop") << Popover::newWorkspace << Outside::bareDesktop;
+        QTest::newRow("new-fence") << Popover::newFence << Outside::programWindow;
+        QTest::newRow("curated-add-item") << Popover::curatedAddItem << Outside::programWindow;
+        QTest::newRow("curated-add-item-fence-desktop") << Popover::curatedAddItemOnTheDesktop << Outside::bareDesktop;
+        QTest::newRow("curated-add-item-fence") << Popover::curatedAddItemOnTheDesktop << Outside::programWindow;
     }
 
     void aClickOutsideClosesAPopover()
     {
         QFETCH(Popover, kind);
+        QFETCH(Outside, outside);
         Desk desk;
         QWidget* popover = openPopover(desk, kind);
         QVERIFY(popover);
@@ -487,18 +520,47 @@ private Q_SLOTS:
         QLineEdit* field = popover->findChild<QLineEdit*>();
         QVERIFY(field);
         field->setText(u"未完成"_s);
-        QWidget* host = desk.page ? static_cast<QWidget*>(desk.page.get()) : desk.window.get();
+        QWidget* host = desk.page ? static_cast<QWidget*>(desk.page.get())
+                      : desk.window        ? desk.window.get()
+                                           : desk.curated;
         const QRect area = globalRect(*host);
-        const QPoint outside(area.left() + 30, area.bottom() - 30);
-        QVERIFY(!popover->frameGeometry().contains(outside));
+        // The lower right corner of the screen is clear of every window of the test.
+        const QPoint spot = outside == Outside::bareDesktop ? QPoint(1420, 880) : QPoint(area.left() + 30, area.bottom() - 30);
+        QVERIFY(!popover->frameGeometry().contains(spot));
         XTestScript script(m_pointer);
-        script.click(outside);
+        script.click(spot);
         QVERIFY(play(script));
         QVERIFY2(QTest::qWaitFor([&] { return !popover->isVisible(); }, deliveryTimeout), "the popover stayed open");
         QCOMPARE(desk.store->workspaces().size(), workspaces);
         QCOMPARE(desk.store->fences().size(), fences);
-        if (kind == Popover::curatedAddItem)
+        if (kind == Popover::curatedAddItem || kind == Popover::curatedAddItemOnTheDesktop)
             QCOMPARE(desk.curatedItemCount(), 0);
+    }
+
+    // The button that opened a popover closes it, as any click outside does, and does not open
+    // it again with the same click.
+    void theButtonOfAnOpenPopoverClosesIt_data()
+    {
+        QTest::addColumn<Popover>("kind");
+        QTest::newRow("new-workspace") << Popover::newWorkspace;
+        QTest::newRow("new-fence") << Popover::newFence;
+        QTest::newRow("curated-add-item") << Popover::curatedAddItem;
+    }
+
+    void theButtonOfAnOpenPopoverClosesIt()
+    {
+        QFETCH(Popover, kind);
+        Desk desk;
+        QWidget* popover = openPopover(desk, kind);
+        QVERIFY(popover);
+        QVERIFY(QTest::qWaitForWindowExposed(popover, exposeTimeout));
+        QTest::qWait(200);
+        QWidget* button = kind == Popover::newWorkspace ? static_cast<QWidget*>(desk.page->newWorkspaceButton())
+                        : kind == Popover::newFence     ? static_cast<QWidget*>(desk.page->newFenceButton())
+                                                        : static_cast<QWidget*>(desk.curated->addButton());
+        QVERIFY(clickOn(m_pointer, *button));
+        QTest::qWait(300);
+        QVERIFY(!popover->isVisible());
     }
 
     // The rounded corners of the popovers and of a picker's list show what lies behind them,
