@@ -363,7 +363,8 @@ QSize GlassStyle::sizeFromContents(ContentsType type, const QStyleOption* option
         // its text: wide enough for a row's paddings and check column within the list's frame.
         QSize picker = QProxyStyle::sizeFromContents(type, option, size, widget);
         const int frame = 2 * pixelMetric(PM_DefaultFrameWidth, option, widget);
-        picker.setWidth(std::max(picker.width(), size.width() + 2 * menuItemHorizontalPadding + menuCheckColumn + frame));
+        const int row = size.width() + 2 * menuItemHorizontalPadding + menuCheckColumn;
+        picker.setWidth(std::max(picker.width(), row + frame));
         return picker;
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
@@ -402,18 +403,15 @@ void GlassStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     case PE_PanelMenu:
         drawMenuPanel(*option, painter, isPickerList(widget) ? MenuPanel::pickerList : MenuPanel::menu);
         return;
-    case PE_FrameMenu:
-        if (!isPickerList(widget)) {
-            const ColorScheme scheme = schemeOf(*option);
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->setPen(QPen(menuEdge(scheme), 1));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawPath(
-                LiquidGlassShapeKind::roundedRect(menuCornerRadius).path(menuPanelRect(option->rect)));
-            painter->restore();
-        }
+    case PE_FrameMenu: {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(menuEdge(schemeOf(*option)), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(LiquidGlassShapeKind::roundedRect(menuCornerRadius).path(menuPanelRect(option->rect)));
+        painter->restore();
         return;
+    }
     case PE_Frame:
         // A picker's list paints its panel only while its window has no shape, and its frame
         // always: the frame is where the whole panel is drawn, shaped or not.

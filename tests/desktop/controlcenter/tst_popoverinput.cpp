@@ -52,7 +52,15 @@ namespace {
 constexpr int exposeTimeout = 10000;
 constexpr int deliveryTimeout = 8000;
 
-enum class Picker { workspaceTint, workspaceWallpaper, fenceKind, fenceTint, ruleMatchMode, ruleConditionField, labFence };
+enum class Picker {
+    workspaceTint,
+    workspaceWallpaper,
+    fenceKind,
+    fenceTint,
+    ruleMatchMode,
+    ruleConditionField,
+    labFence,
+};
 enum class Popover { newWorkspace, newFence, curatedAddItem, curatedAddItemOnTheDesktop };
 // Where a click outside a popover lands.
 enum class Outside { programWindow, bareDesktop };
@@ -525,7 +533,8 @@ private Q_SLOTS:
                                            : desk.curated;
         const QRect area = globalRect(*host);
         // The lower right corner of the screen is clear of every window of the test.
-        const QPoint spot = outside == Outside::bareDesktop ? QPoint(1420, 880) : QPoint(area.left() + 30, area.bottom() - 30);
+        const QPoint spot =
+            outside == Outside::bareDesktop ? QPoint(1420, 880) : QPoint(area.left() + 30, area.bottom() - 30);
         QVERIFY(!popover->frameGeometry().contains(spot));
         XTestScript script(m_pointer);
         script.click(spot);
