@@ -5,7 +5,10 @@
 #include "design/LiquidGlassShapeKind.h"
 #include "design/LiquidGlassTokens.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QFrame>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,6 +33,11 @@ ColorScheme schemeOf(const QStyleOption& option)
     return DesignEnvironment::colorSchemeFromPalette(option.palette);
 }
 
+QColor menuEdge(ColorScheme scheme)
+{
+    return withOpacity(GlassPalette::primary(scheme), scheme == ColorScheme::dark ? 0.3 : 0.14);
+}
+
 QColor hairline(ColorScheme scheme)
 {
     return withOpacity(GlassPalette::primary(scheme), 0.12);
@@ -38,6 +46,59 @@ QColor hairline(ColorScheme scheme)
 QRectF menuPanelRect(const QRect& rect)
 {
     return QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+}
+
+// The window a drop-down picker opens its list in. Qt keeps its class private; it is a frame
+// that holds the list's view.
+bool isPickerList(const QWidget* widget)
+{
+    return widget && widget->isWindow() && widget->inherits("QComboBoxPrivateContainer");
+}
+
+enum class MenuPanel {
+    menu,       // its hairline is the menu's frame, drawn apart
+    pickerList, // its frame is where the whole panel is drawn
+};
+
+// The rounded glass panel of a menu or a picker's list: the window's corners cleared and the
+// panel filled, see-through only over a blurred backdrop. A picker's list opens over the
+// fields of its form and is opaque, its hairline drawn with it.
+void drawMenuPanel(const QStyleOption& option, QPainter* painter, MenuPanel kind, bool backdropBlurred)
+{
+    const ColorScheme scheme = schemeOf(option);
+    const QPainterPath panel = LiquidGlassShapeKind::roundedRect(GlassStyle::menuCornerRadius).path(
+        menuPanelRect(option.rect));
+    const QColor fill = GlassStyle::menuPanelColor(scheme, backdropBlurred && kind == MenuPanel::menu);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->fillRect(option.rect, Qt::transparent);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->fillPath(panel, fill);
+    if (kind == MenuPanel::pickerList) {
+        painter->setPen(QPen(menuEdge(scheme), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(panel);
+    }
+    painter->restore();
+}
+
+// Qt's rows of a picker's list fill their rectangle with the palette's window colour before the
+// style draws them: that colour is made clear (keeping its hue, which tells the scheme), so the
+// rows lie on the rounded panel. Done as the list opens, from the picker's palette of the moment.
+void clearPickerRowFill(QWidget& list)
+{
+    auto* view = list.findChild<QAbstractItemView*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!view)
+        return;
+    QPalette palette = view->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        QColor window = list.palette().color(group, QPalette::Window);
+        window.setAlpha(0);
+        palette.setColor(group, QPalette::Window, window);
+    }
+    if (palette != view->palette())
+        view->setPalette(palette);
 }
 
 // The thumb of a scroll bar: its length shows how much of the content is in view.
@@ -180,15 +241,31 @@ void GlassStyle::polish(QWidget* widget)
 {
     QProxyStyle::polish(widget);
     // A menu is a window of its own: translucent, so its rounded corners show what lies behind.
-    if (qobject_cast<QMenu*>(widget)) {
+    // A picker's list is drawn as a menu and is the same.
+    if (qobject_cast<QMenu*>(widget) || isPickerList(widget))
         widget->setAttribute(Qt::WA_TranslucentBackground);
-    }
+    if (isPickerList(widget))
+        widget->installEventFilter(this);
+    // The list's rows lie on the panel, not on a square of the view's own.
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && isPickerList(view->parentWidget()))
+        view->viewport()->setAutoFillBackground(false);
+}
+
+bool GlassStyle::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType() && isPickerList(static_cast<QWidget*>(watched)))
+        clearPickerRowFill(*static_cast<QWidget*>(watched));
+    return QProxyStyle::eventFilter(watched, event);
 }
 
 void GlassStyle::unpolish(QWidget* widget)
 {
-    if (qobject_cast<QMenu*>(widget))
+    if (qobject_cast<QMenu*>(widget) || isPickerList(widget))
         widget->setAttribute(Qt::WA_TranslucentBackground, false);
+    if (isPickerList(widget))
+        widget->removeEventFilter(this);
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && isPickerList(view->parentWidget()))
+        view->viewport()->setAutoFillBackground(true);
     QProxyStyle::unpolish(widget);
 }
 
@@ -223,6 +300,9 @@ int GlassStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWid
         return true;
     case SH_Menu_AllowActiveAndDisabled:
         return false;
+    case SH_ComboBox_PopupFrameStyle:
+        // The frame of a picker's list is where its rounded panel is painted (PE_Frame).
+        return QFrame::StyledPanel | QFrame::Plain;
     default:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
@@ -257,16 +337,36 @@ QSize GlassStyle::sizeFromContents(ContentsType type, const QStyleOption* option
         if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
             if (item->menuItemType == QStyleOptionMenuItem::Separator)
                 return QSize(2 * menuItemHorizontalPadding, menuSeparatorHeight);
-            int width = size.width() + 2 * menuItemHorizontalPadding;
+            QSize contents = size;
+            if (qobject_cast<const QComboBox*>(widget)) {
+                // A picker's list asks with the size of its whole view, not of the row's text: a
+                // row measured from that would grow with the view, as tall as the screen.
+                const QFontMetrics metrics(item->font);
+                contents = QSize(metrics.horizontalAdvance(item->text), metrics.height());
+                if (!item->icon.isNull()) {
+                    const int side = pixelMetric(PM_SmallIconSize, option, widget);
+                    contents = QSize(contents.width() + side + 4, std::max(contents.height(), side));
+                }
+            }
+            int width = contents.width() + 2 * menuItemHorizontalPadding;
             if (item->menuHasCheckableItems || item->maxIconWidth > 0)
                 width += menuCheckColumn;
             if (item->text.contains(u'\t') || item->reservedShortcutWidth > 0)
                 width += menuShortcutGap;
             if (item->menuItemType == QStyleOptionMenuItem::SubMenu)
                 width += menuArrowColumn;
-            const int height = std::max(size.height() + 8, menuItemMinimumHeight);
+            const int height = std::max(contents.height() + 8, menuItemMinimumHeight);
             return QSize(width, height);
         }
+    if (type == CT_ComboBox) {
+        // The picker's list opens as a menu and is at least as wide as the picker asks here for
+        // its text: wide enough for a row's paddings and check column within the list's frame.
+        QSize picker = QProxyStyle::sizeFromContents(type, option, size, widget);
+        const int frame = 2 * pixelMetric(PM_DefaultFrameWidth, option, widget);
+        const int row = size.width() + 2 * menuItemHorizontalPadding + menuCheckColumn;
+        picker.setWidth(std::max(picker.width(), row + frame));
+        return picker;
+    }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
 
@@ -301,28 +401,28 @@ void GlassStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 {
     switch (element) {
     case PE_PanelMenu: {
-        const ColorScheme scheme = schemeOf(*option);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setCompositionMode(QPainter::CompositionMode_Source);
-        painter->fillRect(option->rect, Qt::transparent);
-        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
         const bool blurred = widget && widget->window()->property(blurredBackdropProperty).toBool();
-        painter->fillPath(LiquidGlassShapeKind::roundedRect(menuCornerRadius).path(menuPanelRect(option->rect)),
-                          menuPanelColor(scheme, blurred));
-        painter->restore();
+        drawMenuPanel(*option, painter, isPickerList(widget) ? MenuPanel::pickerList : MenuPanel::menu, blurred);
         return;
     }
     case PE_FrameMenu: {
-        const ColorScheme scheme = schemeOf(*option);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(withOpacity(GlassPalette::primary(scheme), scheme == ColorScheme::dark ? 0.3 : 0.14), 1));
+        painter->setPen(QPen(menuEdge(schemeOf(*option)), 1));
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(LiquidGlassShapeKind::roundedRect(menuCornerRadius).path(menuPanelRect(option->rect)));
         painter->restore();
         return;
     }
+    case PE_Frame:
+        // A picker's list paints its panel only while its window has no shape, and its frame
+        // always: the frame is where the whole panel is drawn, shaped or not.
+        if (isPickerList(widget)) {
+            drawMenuPanel(*option, painter, MenuPanel::pickerList, false);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
     default:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }

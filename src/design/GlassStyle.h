@@ -11,8 +11,9 @@ namespace mv {
 
 // The program's look for the parts Qt's own style draws: scroll bars become a thin translucent
 // capsule with no arrows or groove, and menus a rounded translucent panel in the glass colours,
-// with a rounded hover row, hairline separators and icons tinted like their text. One style on
-// the application reaches every scroll area and every menu, the tray's included, without each
+// with a rounded hover row, hairline separators and icons tinted like their text. The list a
+// drop-down picker opens is drawn as such a menu, on an opaque panel. One style on the
+// application reaches every scroll area, menu and picker, the tray's included, without each
 // view having to remember it. The colour scheme comes from the palette being drawn with, the
 // same source the design environment reads.
 //
@@ -35,6 +36,7 @@ public:
     void unpolish(QWidget* widget) override;
     using QProxyStyle::polish;
     using QProxyStyle::unpolish;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;

@@ -5,6 +5,7 @@
 #include "design/LiquidGlassPillButton.h"
 #include "design/PopoverPlacement.h"
 #include "desktop/content/SinglePathDialog.h"
+#include "platform/gui/WindowGlass.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -20,6 +21,8 @@
 namespace mv {
 
 namespace {
+
+constexpr double cornerRadius = 12;
 
 // One file or one folder. The dialog's own modes pick either files or folders, so this one
 // picks files and takes a folder when the user accepts it instead of entering it (a double
@@ -83,6 +86,9 @@ CuratedAddItemPopover::CuratedAddItemPopover(DesignEnvironment* environment, QWi
     setAttribute(Qt::WA_NoMouseReplay);
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(320);
+    // Without a compositor the see-through corners would show black: the window takes its
+    // rounded outline as its shape.
+    platform::keepRoundedWindowGlass(*this, cornerRadius);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
@@ -201,7 +207,7 @@ void CuratedAddItemPopover::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
-    path.addRoundedRect(bounds, 12, 12);
+    path.addRoundedRect(bounds, cornerRadius, cornerRadius);
     painter.fillPath(path, palette().color(QPalette::Window));
     painter.setPen(QPen(palette().color(QPalette::Mid), 1));
     painter.drawPath(path);

@@ -6,7 +6,9 @@
 #include "design/LiquidGlassSurfaceModifier.h"
 #include "design/LiquidGlassTokens.h"
 #include "design/PopoverPlacement.h"
+#include "platform/gui/WindowGlass.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -35,6 +37,9 @@ ControlCenterPopover::ControlCenterPopover(DesignEnvironment* environment, const
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(width);
     setWindowTitle(heading);
+    // Without a compositor the see-through corners would show black: the window takes its
+    // rounded outline as its shape.
+    platform::keepRoundedWindowGlass(*this, cornerRadius);
 
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(16, 16, 16, 16);
@@ -52,6 +57,7 @@ ControlCenterPopover::ControlCenterPopover(DesignEnvironment* environment, const
 
 void ControlCenterPopover::showBelow(QWidget& anchor)
 {
+    m_anchor = &anchor;
     adjustSize();
     move(popoverOriginBelow(anchor, size()));
     show();
@@ -160,6 +166,65 @@ void ControlCenterPopover::paintEvent(QPaintEvent*)
     painter.fillPath(glass.shape.path(bounds), glass.fallbackFillColor(environment.colorScheme()));
     glass.paintBackground(painter, bounds, environment);
     glass.paintHairline(painter, bounds, environment);
+}
+
+bool ControlCenterPopover::isOwnWindow(const QWidget* window) const
+{
+    for (const QWidget* widget = window; widget; widget = widget->parentWidget()) {
+        if (widget == this)
+            return true;
+    }
+    return false;
+}
+
+bool ControlCenterPopover::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+        || type == QEvent::NonClientAreaMouseButtonPress || type == QEvent::TabletPress;
+    if (press && isVisible() && watched->isWidgetType()) {
+        const auto* widget = static_cast<QWidget*>(watched);
+        if (!isOwnWindow(widget->window())) {
+            const bool onAnchor = m_anchor && (widget == m_anchor || m_anchor->isAncestorOf(widget));
+            cancel();
+            // The press on the button that opened the popover only closes it: going on, it
+            // would open it again at once.
+            return onAnchor && !isVisible();
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+bool ControlCenterPopover::event(QEvent* event)
+{
+    // Queued: the window that takes the focus is known once the change is done.
+    if (event->type() == QEvent::WindowDeactivate)
+        QMetaObject::invokeMethod(this, &ControlCenterPopover::cancelWhenFocusLeft, Qt::QueuedConnection);
+    return QFrame::event(event);
+}
+
+void ControlCenterPopover::cancelWhenFocusLeft()
+{
+    if (!isVisible() || QApplication::activePopupWidget() || QApplication::activeModalWidget())
+        return;
+    const QWidget* active = QApplication::activeWindow();
+    if (!active || !isOwnWindow(active))
+        cancel();
+}
+
+void ControlCenterPopover::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    // Every press of the program passes here while the popover is open; clicks in other
+    // programs reach it as the loss of the focus.
+    qApp->removeEventFilter(this);
+    qApp->installEventFilter(this);
+}
+
+void ControlCenterPopover::hideEvent(QHideEvent* event)
+{
+    qApp->removeEventFilter(this);
+    QFrame::hideEvent(event);
 }
 
 void ControlCenterPopover::keyPressEvent(QKeyEvent* event)

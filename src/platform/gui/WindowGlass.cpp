@@ -110,9 +110,12 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto* menu = qobject_cast<QMenu*>(watched);
-            if (menu && menu->isWindow() && !menu->findChild<WindowGlass*>(QString(), Qt::FindDirectChildrenOnly))
-                keepRoundedWindowGlass(*menu, m_radius);
+            auto* widget = static_cast<QWidget*>(watched);
+            // A drop-down picker's list is drawn as a menu, in a window of Qt's private class.
+            const bool menuLike = qobject_cast<QMenu*>(widget) || widget->inherits("QComboBoxPrivateContainer");
+            if (menuLike && widget->isWindow()
+                && !widget->findChild<WindowGlass*>(QString(), Qt::FindDirectChildrenOnly))
+                keepRoundedWindowGlass(*widget, m_radius);
         }
         return false;
     }

@@ -65,8 +65,9 @@ private:
 // Keeps `window`'s outline a rectangle rounded by `radius`, following its size.
 WindowGlass& keepRoundedWindowGlass(QWidget& window, double radius);
 
-// Every menu of the application (translucent, with rounded corners of `radius`) gets its glass as
-// it is shown. Once per application; a later call changes nothing.
+// Every menu of the application, and every list a drop-down picker opens (translucent, with
+// rounded corners of `radius`), gets its glass as it is shown. Once per application; a later
+// call changes nothing.
 void installRoundedMenuGlass(double radius);
 
 } // namespace mv::platform
