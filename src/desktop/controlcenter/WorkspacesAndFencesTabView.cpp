@@ -456,6 +456,7 @@ void WorkspacesAndFencesTabView::chooseFolder()
 {
     if (!m_inputs.fileDialogs.chooseFolder)
         return;
+    // Only where the dialog opens: blanks around the text there are forgiven.
     const QString typed = expandTilde(m_fencePopover->portalPath().trimmed());
     const std::optional<QString> chosen = m_inputs.fileDialogs.chooseFolder(m_fencePopover, chooseFolderTitle, typed);
     if (!chosen)
@@ -473,7 +474,10 @@ void WorkspacesAndFencesTabView::createFence()
     // Only a portal has a folder, whatever the field holds. Blank is a portal bound to nothing.
     std::optional<QString> portalPath;
     if (kind == FenceKind::portal) {
-        const QString typed = m_fencePopover->portalPath().trimmed();
+        // Kept exactly as entered: "项目 " and "项目" are two folders. A field of blanks only
+        // is no folder at all.
+        const QString entered = m_fencePopover->portalPath();
+        const QString typed = entered.trimmed().isEmpty() ? QString() : entered;
         const QString expanded = expandTilde(typed);
         if (!typed.isEmpty() && !expanded.startsWith(u'/')) {
             // A relative path would name a different folder from every working folder; the

@@ -270,9 +270,10 @@ private Q_SLOTS:
         QTest::newRow("portal, blank path") << QList<qint64>{} << QString() << FenceKind::portal << true << u"  "_s
                                             << u"文件夹传送门"_s << std::optional(QString()) << desktopAt0
                                             << canvasAt0 << qint64(0);
-        QTest::newRow("portal, padded path") << QList<qint64>{} << QString() << FenceKind::portal << true
-                                             << u"  /srv/归档  "_s << u"文件夹传送门"_s
-                                             << std::optional(u"/srv/归档"_s) << desktopAt0 << canvasAt0 << qint64(0);
+        // A folder's name may end in blanks: "项目 " is another folder than "项目".
+        QTest::newRow("portal, path ending in a blank")
+            << QList<qint64>{} << QString() << FenceKind::portal << true << u"/srv/项目 "_s << u"文件夹传送门"_s
+            << std::optional(u"/srv/项目 "_s) << desktopAt0 << canvasAt0 << qint64(0);
         QTest::newRow("portal, home path") << QList<qint64>{} << QString() << FenceKind::portal << true << u"~/x"_s
                                            << u"文件夹传送门"_s << std::optional(QDir::homePath() + u"/x"_s)
                                            << desktopAt0 << canvasAt0 << qint64(0);
@@ -361,6 +362,7 @@ private Q_SLOTS:
         QTest::newRow("plain") << u"文档/待整理"_s;
         QTest::newRow("dot") << u"./x"_s;
         QTest::newRow("padded") << u"  x/y "_s;
+        QTest::newRow("blanks before an absolute path") << u"  /srv/归档"_s;
         QTest::newRow("unknown user") << u"~no-such-user-here/x"_s;
     }
 
@@ -381,7 +383,7 @@ private Q_SLOTS:
         QCOMPARE(f.store->fences().size(), before);
         QVERIFY(page.newFencePopover()->isVisible());
         QCOMPARE(page.newFencePopover()->pathField()->text(), path);
-        QCOMPARE(f.store->lastStatusMessage(), std::optional(u"文件夹路径需为绝对路径："_s + path.trimmed()));
+        QCOMPARE(f.store->lastStatusMessage(), std::optional(u"文件夹路径需为绝对路径："_s + path));
         QCOMPARE(f.stateOnDisk(), stateBefore);
         QVERIFY(page.fenceCards().isEmpty());
     }
@@ -444,6 +446,23 @@ private Q_SLOTS:
         f.createFence();
         QCOMPARE(f.store->fences().size(), 1);
         QCOMPARE(f.store->fences().first().tabs.first().portalPath, std::optional(u"/srv/图库"_s));
+    }
+
+    // A folder picked whose name ends in a blank is bound as picked, not as the folder of the
+    // name without it.
+    void aPickedFolderIsBoundExactly()
+    {
+        PageFixture f;
+        f.addWorkspace(u"桌面"_s);
+        WorkspacesAndFencesTabView& page = f.showPage();
+        f.openNewFence();
+        NewFencePopover* popover = page.newFencePopover();
+        f.folderAnswer = u"/srv/项目 "_s;
+        popover->chooseFolderButton()->click();
+        QCOMPARE(popover->portalPath(), u"/srv/项目 "_s);
+        f.createFence();
+        QCOMPARE(f.store->fences().size(), 1);
+        QCOMPARE(f.store->fences().first().tabs.first().portalPath, std::optional(u"/srv/项目 "_s));
     }
 
     // Without a workspace that has the active id a new fence would belong to none and never be
