@@ -336,13 +336,15 @@ private Q_SLOTS:
         PageFixture fixture;
         fixture.open();
         fixture.click(fixture.page->resetRulesButton());
-        const QList<SmartRule> defaults = SmartRulesEngine::defaultRules(
-            std::nullopt, std::nullopt, std::nullopt, QUrl::fromLocalFile(fixture.demoPath()));
+        const QList<SmartRule> defaults = SmartRulesEngine::defaultRules(std::nullopt, std::nullopt, std::nullopt, std::nullopt);
         QCOMPARE(fixture.store->smartRules().size(), defaults.size());
         QCOMPARE(fixture.savedRules().size(), defaults.size());
         QCOMPARE(fixture.page->ruleCards().size(), defaults.size());
         for (int i = 0; i < defaults.size(); ++i) {
             QCOMPARE(fixture.store->smartRules()[i].name, defaults[i].name);
+            // Into a subfolder of whichever folder is tidied, never a fixed folder.
+            QVERIFY(!fixture.store->smartRules()[i].targetDirectoryPath);
+            QCOMPARE(fixture.store->smartRules()[i].targetSubfolderName, defaults[i].targetSubfolderName);
             QCOMPARE(fixture.card(i)->ruleID(), fixture.store->smartRules()[i].id);
             QCOMPARE(fixture.card(i)->nameField()->text(), defaults[i].name);
         }
