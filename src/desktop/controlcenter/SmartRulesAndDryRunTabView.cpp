@@ -439,6 +439,7 @@ SmartRuleCard* SmartRulesAndDryRunTabView::makeCard(const QUuid& ruleID)
         if (rebuildPlan)
             refreshDryRun();
     };
+    card->chooseFolder = m_fileDialogs.chooseFolder;
     return card;
 }
 
