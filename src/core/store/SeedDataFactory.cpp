@@ -219,7 +219,9 @@ SeedBundle makeDefaultSeed(const QString& demoRootPath, const StoreEnvironment& 
     excerpt.noteText = text(readingNote);
     seed.fences.append(make.fence(fences[7], workspaceID(3), {excerpt}));
 
-    seed.smartRules = SmartRulesEngine::defaultRules(std::nullopt, std::nullopt, std::nullopt, QUrl::fromLocalFile(demoRootPath));
+    // No target folder of their own: each rule files into its subfolder of whichever folder is
+    // tidied. The demo folder's subfolders carry the same names, so its tidy fills them.
+    seed.smartRules = SmartRulesEngine::defaultRules(std::nullopt, std::nullopt, std::nullopt, std::nullopt);
     return seed;
 }
 

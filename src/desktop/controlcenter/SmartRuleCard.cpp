@@ -1,5 +1,6 @@
 #include "desktop/controlcenter/SmartRuleCard.h"
 
+#include "core/engine/FilePaths.h"
 #include "core/models/EnumTraits.h"
 #include "core/store/MorvanteelStore.h"
 #include "design/ComposingLineEdit.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -191,6 +193,34 @@ SmartRuleCard::SmartRuleCard(MorvanteelStore& store, DesignEnvironment* environm
     m_targetRow->hide();
     column->addWidget(m_targetRow);
 
+    // The rule's own folder, only while it names one: it is where the files go, in place of
+    // the subfolder (a target fence with a folder still comes first).
+    m_targetFolderRow = new QWidget(this);
+    m_targetFolderRow->setObjectName(QStringLiteral("targetFolderRow"));
+    auto* folder = new QHBoxLayout(m_targetFolderRow);
+    folder->setContentsMargins(0, 0, 0, 0);
+    folder->setSpacing(8);
+    m_targetFolderLabel = makeGlassTextLabel(targetFolderTitle, designFont(11), m_targetFolderRow);
+    m_targetFolderLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    folder->addWidget(m_targetFolderLabel);
+    m_targetFolderPath = makeGlassTextLabel(QString(), designMonospacedFont(10.5), m_targetFolderRow);
+    m_targetFolderPath->setObjectName(QStringLiteral("targetFolderPath"));
+    // A long path keeps its start and its last folder.
+    m_targetFolderPath->setElideMode(Qt::ElideMiddle);
+    m_targetFolderPath->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    folder->addWidget(m_targetFolderPath, 1);
+    m_changeTargetFolder = new PortalPlainButton(m_targetFolderRow);
+    m_changeTargetFolder->setObjectName(QStringLiteral("changeTargetFolder"));
+    m_changeTargetFolder->setAccessibleName(QStringLiteral("更改目标文件夹"));
+    folder->addWidget(m_changeTargetFolder);
+    m_clearTargetFolder = new PortalPlainButton(m_targetFolderRow);
+    m_clearTargetFolder->setObjectName(QStringLiteral("clearTargetFolder"));
+    m_clearTargetFolder->setAccessibleName(clearTargetFolderName);
+    m_clearTargetFolder->setToolTip(clearTargetFolderName);
+    folder->addWidget(m_clearTargetFolder);
+    m_targetFolderRow->hide();
+    column->addWidget(m_targetFolderRow);
+
     // Conditions, then the button that adds one.
     m_conditionsLayout = new QVBoxLayout();
     m_conditionsLayout->setSpacing(5);
@@ -235,6 +265,10 @@ SmartRuleCard::SmartRuleCard(MorvanteelStore& store, DesignEnvironment* environm
         const QVariant data = m_targetFence->itemData(row);
         const std::optional<QUuid> target = data.isValid() ? std::optional(data.toUuid()) : std::nullopt;
         write([target](SmartRule& rule) { rule.targetFenceID = target; }, After::saveAndRebuildPlan);
+    });
+    connect(m_changeTargetFolder, &QAbstractButton::clicked, this, &SmartRuleCard::chooseTargetFolder);
+    connect(m_clearTargetFolder, &QAbstractButton::clicked, this, [this] {
+        write([](SmartRule& rule) { rule.targetDirectoryPath.reset(); }, After::saveAndRebuildPlan);
     });
     connect(m_addCondition, &QAbstractButton::clicked, this, [this] {
         write([](SmartRule& rule) { rule.conditions.append(smartrulewrites::makeNewCondition()); }, After::save);
@@ -301,7 +335,47 @@ void SmartRuleCard::showRule(const SmartRule& rule, const QList<PortalFenceChoic
     showCase(m_matchMode, rule.matchMode);
     m_subfolder->setStoredText(rule.targetSubfolderName);
     showTargets(rule, portalFences);
+    showTargetFolder(rule);
     showConditions(rule.conditions);
+}
+
+void SmartRuleCard::showTargetFolder(const SmartRule& rule)
+{
+    // An empty path names no folder: the subfolder decides then, as in the tidy itself.
+    const std::optional<QString> folder =
+        rule.targetDirectoryPath && !rule.targetDirectoryPath->isEmpty() ? rule.targetDirectoryPath : std::nullopt;
+    m_shownTargetFolder = folder;
+    m_targetFolderPath->setText(folder.value_or(QString()));
+    m_targetFolderRow->setToolTip(folder.value_or(QString()));
+    m_targetFolderRow->setVisible(folder.has_value());
+    // The subfolder name stays as stored, shown as not applying while the folder stands.
+    m_subfolder->setEnabled(!folder);
+    m_subfolder->setToolTip(folder ? subfolderOverriddenHint : QString());
+    refreshSubfolderLabel();
+}
+
+void SmartRuleCard::chooseTargetFolder()
+{
+    if (!chooseFolder)
+        return;
+    const auto ask = chooseFolder;
+    const QString start = m_shownTargetFolder.value_or(QString());
+    // The dialog runs its own event loop: the card may go with its rule meanwhile.
+    const QPointer<SmartRuleCard> self(this);
+    const std::optional<QString> chosen = ask(this, chooseTargetFolderTitle, start);
+    if (!self)
+        return;
+    // A cancel changes nothing; a path that is not absolute names no folder here.
+    const std::optional<QString> folder = chosen ? filepaths::standardizedPath(*chosen) : std::nullopt;
+    if (!folder)
+        return;
+    write([&folder](SmartRule& rule) { rule.targetDirectoryPath = *folder; }, After::saveAndRebuildPlan);
+}
+
+void SmartRuleCard::refreshSubfolderLabel()
+{
+    const QColor secondary = GlassPalette::secondaryForeground(schemeOf(this));
+    m_subfolderLabel->setColor(m_shownTargetFolder ? withOpacity(secondary, 0.45) : secondary);
 }
 
 void SmartRuleCard::showTargets(const SmartRule& rule, const QList<PortalFenceChoice>& portalFences)
@@ -373,8 +447,13 @@ void SmartRuleCard::refreshColors()
     const QColor blue = GlassPalette::systemBlue(scheme);
     m_symbol->setColor(blue);
     m_delete->setSymbol(QStringLiteral("trash"), 11, secondary);
-    m_subfolderLabel->setColor(secondary);
+    refreshSubfolderLabel();
     m_targetLabel->setColor(GlassPalette::primaryForeground(scheme));
+    m_targetFolderLabel->setColor(secondary);
+    m_targetFolderPath->setColor(GlassPalette::primaryForeground(scheme));
+    m_changeTargetFolder->setSymbol(QStringLiteral("folder"), 11, blue);
+    m_changeTargetFolder->setLabel(changeTargetFolderTitle, designFont(11, QFont::Medium), blue);
+    m_clearTargetFolder->setSymbol(QStringLiteral("xmark.circle.fill"), 12, secondary);
     m_addCondition->setSymbol(QStringLiteral("plus.circle"), 11, blue);
     m_addCondition->setLabel(QStringLiteral("添加条件"), designFont(11, QFont::Medium), blue);
     for (SmartRuleConditionRow* row : std::as_const(m_conditionRows))

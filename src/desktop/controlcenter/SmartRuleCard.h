@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -63,6 +64,11 @@ class SmartRuleCard final : public LiquidGlassSurfaceFrame {
 public:
     static inline const QString targetAutomaticTitle = QStringLiteral("自动归入源目录下子目录");
     static inline const QString portalPrefix = QStringLiteral("传送门：");
+    static inline const QString targetFolderTitle = QStringLiteral("目标文件夹:");
+    static inline const QString changeTargetFolderTitle = QStringLiteral("更改…");
+    static inline const QString clearTargetFolderName = QStringLiteral("改回源目录下子目录");
+    static inline const QString chooseTargetFolderTitle = QStringLiteral("选择规则的目标文件夹");
+    static inline const QString subfolderOverriddenHint = QStringLiteral("已指定目标文件夹，子目录不适用");
 
     SmartRuleCard(MorvanteelStore& store, DesignEnvironment* environment, const QUuid& ruleID,
                   QWidget* parent = nullptr);
@@ -75,6 +81,8 @@ public:
 
     // After a save: the plan is to be rebuilt when `rebuildPlan`.
     std::function<void(bool rebuildPlan)> onRulesSaved;
+    // Asks for one existing folder (parent, title, start path); none when cancelled.
+    std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& startPath)> chooseFolder;
 
     QuickControlSwitch* enabledSwitch() const { return m_enabled; }
     ComposingLineEdit* nameField() const { return m_name; }
@@ -84,6 +92,11 @@ public:
     ComposingLineEdit* subfolderField() const { return m_subfolder; }
     QWidget* targetFenceRow() const { return m_targetRow; }
     QComboBox* targetFencePicker() const { return m_targetFence; }
+    // Shown only while the rule names a folder of its own.
+    QWidget* targetFolderRow() const { return m_targetFolderRow; }
+    GlassTextLabel* targetFolderPathLabel() const { return m_targetFolderPath; }
+    PortalPlainButton* changeTargetFolderButton() const { return m_changeTargetFolder; }
+    PortalPlainButton* clearTargetFolderButton() const { return m_clearTargetFolder; }
     PortalPlainButton* addConditionButton() const { return m_addCondition; }
     QList<SmartRuleConditionRow*> conditionRows() const { return m_conditionRows; }
 
@@ -95,6 +108,9 @@ private:
     void saved(After after);
     void showConditions(const QList<RuleCondition>& conditions);
     void showTargets(const SmartRule& rule, const QList<PortalFenceChoice>& portalFences);
+    void showTargetFolder(const SmartRule& rule);
+    void chooseTargetFolder();
+    void refreshSubfolderLabel();
     SmartRuleConditionRow* makeConditionRow(const QUuid& conditionID);
     void refreshColors();
 
@@ -112,6 +128,13 @@ private:
     GlassTextLabel* m_targetLabel;
     QComboBox* m_targetFence;
     QList<PortalFenceChoice> m_shownTargets;
+    QWidget* m_targetFolderRow;
+    GlassTextLabel* m_targetFolderLabel;
+    GlassTextLabel* m_targetFolderPath;
+    PortalPlainButton* m_changeTargetFolder;
+    PortalPlainButton* m_clearTargetFolder;
+    // The explicit folder shown; the subfolder does not apply while there is one.
+    std::optional<QString> m_shownTargetFolder;
     QVBoxLayout* m_conditionsLayout;
     QList<SmartRuleConditionRow*> m_conditionRows;
     PortalPlainButton* m_addCondition;

@@ -391,8 +391,8 @@ void SmartRulesAndDryRunTabView::addRule()
 
 void SmartRulesAndDryRunTabView::resetRules()
 {
-    m_store.setSmartRules(SmartRulesEngine::defaultRules(std::nullopt, std::nullopt, std::nullopt,
-                                                         QUrl::fromLocalFile(m_store.demoRootPath())));
+    // As the seed makes them: into subfolders of the folder being tidied, never a fixed folder.
+    m_store.setSmartRules(SmartRulesEngine::defaultRules(std::nullopt, std::nullopt, std::nullopt, std::nullopt));
     m_store.save();
     refreshDryRun();
 }
@@ -439,6 +439,7 @@ SmartRuleCard* SmartRulesAndDryRunTabView::makeCard(const QUuid& ruleID)
         if (rebuildPlan)
             refreshDryRun();
     };
+    card->chooseFolder = m_fileDialogs.chooseFolder;
     return card;
 }
 

@@ -479,7 +479,7 @@ void SmartRulesTest::defaultRules()
     QCOMPARE(ids.size(), 5 + 7); // every id fresh
     QVERIFY(!ids.contains(QUuid()));
 
-    // The store's seed: no fences, the demo folder as base.
+    // No fences, the root as base: no doubled slash.
     const QList<SmartRule> seeded = Engine::defaultRules(std::nullopt, std::nullopt, std::nullopt,
                                                          QUrl::fromLocalFile(u"/"_s));
     QCOMPARE(seeded.at(0).targetDirectoryPath, std::optional<QString>(u"/截屏归档"_s));

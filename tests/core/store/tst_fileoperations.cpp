@@ -5,8 +5,10 @@
 #include "support/StoreFixture.h"
 
 #include "core/engine/PortalMoves.h"
+#include "core/engine/SmartRulesEngine.h"
 #include "core/models/Uuid.h"
 
+#include <QDirIterator>
 #include <QSignalSpy>
 
 #include <cerrno>
@@ -71,6 +73,19 @@ struct World : TwoWorkspaceStore {
     int saves() const { return reloader->requestCount(); }
     QString status() const { return store->lastStatusMessage().value_or(u"<none>"_s); }
 };
+
+// Every path below `folder`, relative, sorted; folders end in "/".
+QStringList treeOf(const QString& folder)
+{
+    QStringList tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        tree.append(QDir(folder).relativeFilePath(info.filePath()) + (info.isDir() ? u"/"_s : QString()));
+    }
+    tree.sort();
+    return tree;
+}
 
 QStringList labels(const QList<UndoTransaction>& stack)
 {
@@ -743,6 +758,107 @@ private Q_SLOTS:
         QVERIFY(!w.store->executeSmartTidyPlan(DryRunMovePlan{}));
         QCOMPARE(w.status(), u"没有需要移动的文件。"_s);
         QCOMPARE(w.store->undoStack().size(), 1);
+    }
+
+    // The seeded rules file into subfolders of whichever folder is tidied: a tidy of another
+    // folder fills that folder's subfolders and leaves the demo folder alone.
+    void seededRulesTidyIntoTheTidiedFolder()
+    {
+        StoreFixture f;
+        const auto store = f.makeStore();
+        const QString downloads = f.dir.filePath(u"Downloads"_s);
+        const QStringList names{u"截屏 0101.png"_s, u"photo.jpg"_s, u"notes.md"_s, u"app.py"_s, u"pack.zip"_s, u"readme"_s};
+        for (const QString& name : names)
+            QVERIFY(StoreFixture::writeFile(downloads + u'/' + name, name.toUtf8()));
+        const QStringList demoBefore = treeOf(f.demoPath());
+
+        const DryRunMovePlan plan = store->buildSmartTidyDryRun(downloads);
+        QMap<QString, QString> proposed;
+        for (const DryRunMoveItem& item : plan.matchedMoves)
+            proposed.insert(item.fileName, item.proposedDestinationPath);
+        const QMap<QString, QString> expected{
+            {u"截屏 0101.png"_s, downloads + u"/截屏归档/截屏 0101.png"_s},
+            {u"photo.jpg"_s, downloads + u"/视觉素材/photo.jpg"_s},
+            {u"notes.md"_s, downloads + u"/工作文档/notes.md"_s},
+            {u"app.py"_s, downloads + u"/代码工程/app.py"_s},
+            {u"pack.zip"_s, downloads + u"/压缩归档/pack.zip"_s},
+        };
+        QCOMPARE(proposed, expected);
+        QCOMPARE(plan.skippedCount, 1);
+
+        QVERIFY(store->executeSmartTidyPlan(plan));
+        QCOMPARE(store->lastStatusMessage(), std::optional(u"智能整理 5 个项目（可撤销）"_s));
+        for (auto move = expected.cbegin(); move != expected.cend(); ++move)
+            QCOMPARE(StoreFixture::readFile(move.value()), move.key().toUtf8());
+        QVERIFY(exists(downloads + u"/readme"_s));
+        QCOMPARE(treeOf(f.demoPath()), demoBefore);
+    }
+
+    // Tidying the demo folder with the seeded rules fills its own five subfolders, as it always has.
+    void seededRulesTidyTheDemoFolderIntoItsSubfolders()
+    {
+        StoreFixture f;
+        const auto store = f.makeStore();
+        const QString demo = f.demoPath();
+        // Each seeded rule's subfolder is one the demo folder was made with.
+        QCOMPARE(store->smartRules().size(), 5);
+        for (const SmartRule& rule : store->smartRules())
+            QVERIFY2(QFileInfo(demo + u'/' + rule.targetSubfolderName).isDir(), qPrintable(rule.targetSubfolderName));
+        const DryRunMovePlan plan = store->buildSmartTidyDryRun();
+        QCOMPARE(plan.sourceDirectoryPath, demo);
+        QMap<QString, QString> proposed;
+        for (const DryRunMoveItem& item : plan.matchedMoves)
+            proposed.insert(item.fileName, item.proposedDestinationPath);
+        const QMap<QString, QString> expected{
+            {u"Q4产品路线图.md"_s, demo + u"/工作文档/Q4产品路线图.md"_s},
+            {u"LiquidGlass设计规范.txt"_s, demo + u"/工作文档/LiquidGlass设计规范.txt"_s},
+            {u"截屏 2026-11-24 上午10.15.png"_s, demo + u"/截屏归档/截屏 2026-11-24 上午10.15.png"_s},
+            {u"澄栩桌面概念图.jpg"_s, demo + u"/视觉素材/澄栩桌面概念图.jpg"_s},
+            {u"SwiftUI交互原型.swift"_s, demo + u"/代码工程/SwiftUI交互原型.swift"_s},
+            {u"材质参数配置.json"_s, demo + u"/代码工程/材质参数配置.json"_s},
+            {u"图标导出资产包.zip"_s, demo + u"/压缩归档/图标导出资产包.zip"_s},
+        };
+        QCOMPARE(proposed, expected);
+        // The five subfolders are listed and stay where they are.
+        QCOMPARE(plan.scannedCount, 12);
+        QCOMPARE(plan.skippedCount, 5);
+
+        QVERIFY(store->executeSmartTidyPlan(plan));
+        QCOMPARE(store->lastStatusMessage(), std::optional(u"智能整理 7 个项目（可撤销）"_s));
+        for (auto move = expected.cbegin(); move != expected.cend(); ++move)
+            QVERIFY2(exists(move.value()), qPrintable(move.value()));
+        QVERIFY(store->buildSmartTidyDryRun().isEmpty());
+    }
+
+    // A state file whose rules name folders of their own keeps them: loading, saving and tidying
+    // leave the stored targets as they were, and the tidy sends the files there.
+    void storedRuleTargetsAreKept()
+    {
+        StoreFixture f;
+        const QString sorted = f.dir.filePath(u"Sorted"_s);
+        const QList<SmartRule> explicitRules =
+            SmartRulesEngine::defaultRules(std::nullopt, std::nullopt, std::nullopt, QUrl::fromLocalFile(sorted));
+        {
+            const auto first = f.makeStore();
+            first->setSmartRules(explicitRules);
+            first->save();
+            first->flushPendingSaves();
+        }
+        const auto store = f.makeStore();
+        QCOMPARE(store->smartRules(), explicitRules);
+        QCOMPARE(store->smartRules().first().targetDirectoryPath, std::optional(sorted + u"/截屏归档"_s));
+
+        const QString downloads = f.dir.filePath(u"Downloads"_s);
+        QVERIFY(StoreFixture::writeFile(downloads + u"/notes.md"_s, "md"));
+        const DryRunMovePlan plan = store->buildSmartTidyDryRun(downloads);
+        QCOMPARE(plan.matchedMoves.size(), 1);
+        QCOMPARE(plan.matchedMoves.first().proposedDestinationPath, sorted + u"/工作文档/notes.md"_s);
+        QVERIFY(store->executeSmartTidyPlan(plan));
+        QCOMPARE(StoreFixture::readFile(sorted + u"/工作文档/notes.md"_s), QByteArray("md"));
+
+        const auto saved = decodeDocument(f.stateOnDisk());
+        QVERIFY(saved);
+        QCOMPARE(saved.value().smartRules, explicitRules);
     }
 
     void dryRunWithoutFolderUsesTheDemoDesktop()

@@ -190,7 +190,9 @@ private Q_SLOTS:
                  QStringLiteral("好的界面应当像自然界的光与玻璃：响应手指的速度，在边界柔和回弹，不打扰思考本身。"));
     }
 
-    void rulesTargetTheDemoSubfolders()
+    // The rules name no folder of their own: they file into subfolders of the folder tidied,
+    // which for the demo folder are its own five subfolders.
+    void rulesTargetSubfoldersOfTheTidiedFolder()
     {
         const auto seed = SeedDataFactory::makeDefaultSeed(demo, tickingEnvironment());
         QCOMPARE(seed.smartRules.size(), 5);
@@ -198,7 +200,7 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i) {
             const SmartRule& rule = seed.smartRules[i];
             QVERIFY(!rule.targetFenceID);
-            QCOMPARE(rule.targetDirectoryPath, std::optional<QString>(demo + u'/' + folders[i]));
+            QVERIFY(!rule.targetDirectoryPath);
             QCOMPARE(rule.targetSubfolderName, folders[i]);
             QVERIFY(rule.isEnabled);
         }

@@ -59,6 +59,7 @@ struct PageFixture : TwoWorkspaceStore {
     DesignEnvironment environment;
     std::optional<QString> chosenFolder;
     int folderRequests = 0;
+    QString lastFolderStart;
     std::unique_ptr<SmartRulesAndDryRunTabView> page;
 
     explicit PageFixture(const QList<SmartRule>& rules = {extensionRule(u"文本"_s, u"txt"_s, u"文本归档"_s, 10)})
@@ -78,8 +79,9 @@ struct PageFixture : TwoWorkspaceStore {
     {
         environment.setColorScheme(scheme);
         ControlCenterFileDialogs dialogs;
-        dialogs.chooseFolder = [this](QWidget*, const QString&, const QString&) {
+        dialogs.chooseFolder = [this](QWidget*, const QString&, const QString& start) {
             ++folderRequests;
+            lastFolderStart = start;
             return chosenFolder;
         };
         page = std::make_unique<SmartRulesAndDryRunTabView>(*store, &environment, dialogs);
@@ -336,13 +338,15 @@ private Q_SLOTS:
         PageFixture fixture;
         fixture.open();
         fixture.click(fixture.page->resetRulesButton());
-        const QList<SmartRule> defaults = SmartRulesEngine::defaultRules(
-            std::nullopt, std::nullopt, std::nullopt, QUrl::fromLocalFile(fixture.demoPath()));
+        const QList<SmartRule> defaults = SmartRulesEngine::defaultRules(std::nullopt, std::nullopt, std::nullopt, std::nullopt);
         QCOMPARE(fixture.store->smartRules().size(), defaults.size());
         QCOMPARE(fixture.savedRules().size(), defaults.size());
         QCOMPARE(fixture.page->ruleCards().size(), defaults.size());
         for (int i = 0; i < defaults.size(); ++i) {
             QCOMPARE(fixture.store->smartRules()[i].name, defaults[i].name);
+            // Into a subfolder of whichever folder is tidied, never a fixed folder.
+            QVERIFY(!fixture.store->smartRules()[i].targetDirectoryPath);
+            QCOMPARE(fixture.store->smartRules()[i].targetSubfolderName, defaults[i].targetSubfolderName);
             QCOMPARE(fixture.card(i)->ruleID(), fixture.store->smartRules()[i].id);
             QCOMPARE(fixture.card(i)->nameField()->text(), defaults[i].name);
         }
@@ -597,6 +601,91 @@ private Q_SLOTS:
         fixture.store->setSmartRules(rules);
         QCOMPARE(picker->currentIndex(), -1);
         QCOMPARE(fixture.store->smartRules()[0].targetFenceID, std::optional(notes.id));
+    }
+
+    // -- the rule's own folder --------------------------------------------------------------------
+
+    // A rule that names a folder of its own shows it, with the subfolder field as not applying;
+    // the folder is changed through the folder dialog and cleared back to the subfolder of the
+    // tidied folder, by mouse, each saved, the plan following. A rule without one shows no row.
+    void theTargetFolder()
+    {
+        const QString own = u"/tmp/不存在/文本归档"_s;
+        SmartRule explicitRule = extensionRule(u"文本"_s, u"txt"_s, u"文本归档"_s, 10);
+        explicitRule.targetDirectoryPath = own;
+        PageFixture fixture({explicitRule, extensionRule(u"图片"_s, u"png"_s, u"图片"_s, 20)});
+        fixture.open();
+        fixture.click(fixture.page->chooseFolderButton());
+        SmartRuleCard* card = fixture.card(0);
+        SmartRuleCard* plain = fixture.card(1);
+        const auto destinations = [&fixture] {
+            QStringList paths;
+            for (const DryRunMoveItem& item : fixture.page->dryRunPlan()->matchedMoves)
+                paths.append(item.proposedDestinationPath);
+            paths.sort();
+            return paths;
+        };
+        const auto sorted = [](QStringList paths) {
+            paths.sort();
+            return paths;
+        };
+
+        QVERIFY(card->targetFolderRow()->isVisible());
+        QCOMPARE(card->targetFolderPathLabel()->text(), own);
+        QVERIFY(!card->subfolderField()->isEnabled());
+        QCOMPARE(card->subfolderField()->text(), u"文本归档"_s);
+        QVERIFY(!plain->targetFolderRow()->isVisible());
+        QVERIFY(plain->subfolderField()->isEnabled());
+        QCOMPARE(destinations(), sorted({own + u"/a.txt"_s, own + u"/b.txt"_s, fixture.source() + u"/图片/c.png"_s}));
+        QCoreApplication::processEvents();
+        const QRect both = QRect(card->mapTo(fixture.page.get(), QPoint()), card->size())
+                               .united(QRect(plain->mapTo(fixture.page.get(), QPoint()), plain->size()))
+                               .adjusted(-6, -6, 6, 6);
+        fixture.savePicture(fixture.page->grab(both).toImage(), u"smart-rule-cards-target-folder"_s);
+
+        // A cancelled dialog changes nothing; it starts at the folder shown.
+        fixture.chosenFolder.reset();
+        const int writes = fixture.savedStateWrites();
+        fixture.click(card->changeTargetFolderButton());
+        QCOMPARE(fixture.folderRequests, 2);
+        QCOMPARE(fixture.lastFolderStart, own);
+        QCOMPARE(fixture.store->smartRules()[0].targetDirectoryPath, std::optional(own));
+        QCOMPARE(fixture.savedStateWrites(), writes);
+
+        const QString elsewhere = fixture.path(u"别处"_s);
+        fixture.chosenFolder = elsewhere + u"/./"_s;
+        fixture.click(card->changeTargetFolderButton());
+        QCOMPARE(fixture.store->smartRules()[0].targetDirectoryPath, std::optional(elsewhere));
+        QCOMPARE(fixture.savedRules()[0].toObject().value(u"targetDirectoryPath"_s).toString(), elsewhere);
+        QCOMPARE(card->targetFolderPathLabel()->text(), elsewhere);
+        QVERIFY(!card->subfolderField()->isEnabled());
+        QCOMPARE(destinations(),
+                 sorted({elsewhere + u"/a.txt"_s, elsewhere + u"/b.txt"_s, fixture.source() + u"/图片/c.png"_s}));
+
+        fixture.click(card->clearTargetFolderButton());
+        QVERIFY(!fixture.store->smartRules()[0].targetDirectoryPath);
+        const QJsonValue saved = fixture.savedRules()[0].toObject().value(u"targetDirectoryPath"_s);
+        QVERIFY(saved.isUndefined() || saved.isNull());
+        QCOMPARE(fixture.store->smartRules()[0].targetSubfolderName, u"文本归档"_s);
+        QVERIFY(!card->targetFolderRow()->isVisible());
+        QVERIFY(card->subfolderField()->isEnabled());
+        QCOMPARE(destinations(), sorted({fixture.source() + u"/图片/c.png"_s, fixture.source() + u"/文本归档/a.txt"_s,
+                                         fixture.source() + u"/文本归档/b.txt"_s}));
+        // The same cards, edited in place.
+        QCOMPARE(fixture.card(0), card);
+        QCOMPARE(fixture.card(1), plain);
+
+        // A folder set elsewhere (a backup brought in) shows at once, and the field follows.
+        QList<SmartRule> rules = fixture.store->smartRules();
+        rules[1].targetDirectoryPath = elsewhere;
+        fixture.store->setSmartRules(rules);
+        QVERIFY(plain->targetFolderRow()->isVisible());
+        QVERIFY(!plain->subfolderField()->isEnabled());
+        // An empty path names no folder: the subfolder decides.
+        rules[1].targetDirectoryPath = QString();
+        fixture.store->setSmartRules(rules);
+        QVERIFY(!plain->targetFolderRow()->isVisible());
+        QVERIFY(plain->subfolderField()->isEnabled());
     }
 
     // -- the header at the control center's sizes ----------------------------------------------
