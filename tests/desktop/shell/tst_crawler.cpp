@@ -10,9 +10,10 @@
 // It fails on a crash or sanitizer report; on a popup window (a menu, a combo box's list, any
 // Qt::Popup) larger than half the screen or smaller than its first item; on a control that
 // cannot be reached at the control center's default size (outside the window or out of its
-// scroll area's range, or covered where it would be clicked); on a picker that the mouse cannot
-// set; on a wheel that changes an unfocused control's value; and on a popover that stays open
-// after a click outside it.
+// scroll area's range, cut off, or covered where it would be clicked), a button too narrow for
+// its text, or controls lying over each other; on a picker that the mouse cannot set; on a
+// wheel that changes an unfocused control's value; and on a popover that stays open after a
+// click outside it.
 //
 // The visit log is MORVANTEEL_BUILD_DIR/crawler/visited.txt, one line per action; pictures of
 // each page and of every combo box list seen open go to MORVANTEEL_BUILD_DIR/screens/crawler.
@@ -46,6 +47,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -334,6 +336,8 @@ struct Target {
     // For an item of a view.
     QPersistentModelIndex index;
     QString signature;
+    // The same for the same control in another row or card of a list: the path without places.
+    QString shape;
     QString label;
     bool destructive = false;
 };
@@ -574,6 +578,7 @@ private:
         target.kind = kind;
         target.label = describe(widget);
         target.signature = pathOf(widget, root) + u'|' + target.label;
+        target.shape = QString(pathOf(widget, root)).remove(QRegularExpression(u":\\d+"_s)) + u'|' + target.label;
         target.destructive = isDestructive(labelOf(widget));
         targets.append(target);
     }
@@ -584,7 +589,7 @@ private:
         widgets.prepend(scope);
         QSet<const QWidget*> covered;
         for (QWidget* widget : std::as_const(widgets)) {
-            if (!widget->isVisible() || !widget->isEnabled() || widget->isWindow() != (widget == scope && scope->isWindow()))
+            if (!widget->isVisible() || (!widget->isEnabled() && !m_withDisabled))
                 continue;
             // Another window's (a popover made with the page as its parent): crawled as that
             // window, once an action opens it.
@@ -656,8 +661,18 @@ private:
             const QString text = index.data(Qt::DisplayRole).toString().left(40);
             target.label = describe(view) + u" item "_s + QString::number(row) + u" \""_s + text + u'"';
             target.signature = pathOf(view, root) + u"|item "_s + QString::number(row);
+            target.shape = target.signature;
             targets.append(target);
         }
+    }
+
+    // Disabled controls too, for the layout checks.
+    QList<Target> discoverAll(QWidget* root, QWidget* scope)
+    {
+        m_withDisabled = true;
+        const QList<Target> targets = discover(root, scope);
+        m_withDisabled = false;
+        return targets;
     }
 
     QList<Target> discover(QWidget* root, QWidget* scope)
@@ -734,18 +749,27 @@ private:
         QWidget* first = nullptr;
         // A window that moves or resizes (a fence rolling up) is waited for once.
         for (int attempt = 0; attempt < 2; ++attempt) {
-            if (attempt == 1)
+            if (attempt == 1) {
+                // Another of the program's windows over it (a fence that was located and
+                // raised): the user brings the window up first.
+                if (first && first->window() != owner->window() && !isPopupWindow(first->window()))
+                    bringToFront(owner->window());
                 QTest::qWait(300);
+            }
             first = nullptr;
             for (const QPoint& point : points) {
-            QWidget* hit = QApplication::widgetAt(point);
-            if (!first)
-                first = hit;
-            if (!hit)
-                continue;
-            if (isAncestorOf(owner, hit) || isAncestorOf(hit, owner))
-                return point;
+                QWidget* hit = QApplication::widgetAt(point);
+                if (!first)
+                    first = hit;
+                if (hit && (isAncestorOf(owner, hit) || isAncestorOf(hit, owner)))
+                    return point;
             }
+        }
+        // A fence the crawl pinned (or a peek) sits above ordinary windows by design.
+        if (const auto* fence = first ? qobject_cast<const DesktopFencePanel*>(first->window()) : nullptr;
+            fence && fence->isPeekLayer()) {
+            logLine(u"covered\t"_s + target.label + u"\tby a fence above ordinary windows (pinned): not clicked"_s);
+            return std::nullopt;
         }
         if (!m_coveredShot) {
             m_coveredShot = true;
@@ -810,10 +834,27 @@ private:
         if (!window || isDesktopLayer(window))
             return;
         window->raise();
-        if (window->isActiveWindow())
+        if (!window->isActiveWindow()) {
+            window->activateWindow();
+            (void)QTest::qWaitFor([window] { return window->isActiveWindow(); }, deliveryTimeout);
+        }
+        // The window manager may keep another window over it: a click on a free spot of it
+        // brings it up, as the user would.
+        const QRect frame(window->mapToGlobal(QPoint()), window->size());
+        bool covered = false;
+        for (int y = 1; y < 4 && !covered; ++y) {
+            for (int x = 1; x < 4 && !covered; ++x) {
+                const QWidget* hit = QApplication::widgetAt(frame.topLeft()
+                                                            + QPoint(frame.width() * x / 4, frame.height() * y / 4));
+                covered = hit && hit->window() != window;
+            }
+        }
+        if (!covered)
             return;
-        window->activateWindow();
-        (void)QTest::qWaitFor([window] { return window->isActiveWindow(); }, deliveryTimeout);
+        if (const std::optional<QPoint> spot = neutralPoint(window, nullptr)) {
+            logLine(u"window\t"_s + describe(window) + u"\tbrought to the front by a click"_s);
+            clickAt(*spot);
+        }
     }
 
     QSet<QWidget*> visibleWindows() const
@@ -892,7 +933,8 @@ private:
             screenshot(m_page + u'-' + m_schemeName + u"-popover-"_s
                        + QString::fromLatin1(popover->metaObject()->className()).remove(u"mv::"_s));
         }
-        crawl(popover, scope, depth + 1, /*withClosers*/ false);
+        checkLayout(discoverAll(popover, popover));
+        crawl(scope, depth + 1, /*withClosers*/ false);
         if (!window || !window->isVisible())
             return;
         if (const std::optional<QPoint> outside = neutralPointOutside(window)) {
@@ -913,23 +955,24 @@ private:
                 if (!QTest::qWaitFor([&] { return window && window->isVisible(); }, deliveryTimeout))
                     return;
             }
-            crawl(popover, scope, depth + 1, /*withClosers*/ true);
+            crawl(scope, depth + 1, /*withClosers*/ true);
             if (window && window->isVisible())
                 return;
         }
     }
 
-    // A point of the crawled window, outside `popover`, over nothing that takes a click.
-    std::optional<QPoint> neutralPointOutside(const QWidget* popover)
+    std::optional<QPoint> neutralPointOutside(const QWidget* popover) { return neutralPoint(m_root, popover); }
+
+    // A point of `window` that shows it, outside `popover`, over nothing that takes a click.
+    std::optional<QPoint> neutralPoint(QWidget* window, const QWidget* popover)
     {
-        QWidget* window = m_root;
         if (!window)
             return std::nullopt;
         const QRect frame = QRect(window->mapToGlobal(QPoint()), window->size());
         for (int y = 1; y < 8; ++y) {
             for (int x = 1; x < 10; ++x) {
                 const QPoint point = frame.topLeft() + QPoint(frame.width() * x / 10, frame.height() * y / 8);
-                if (popover->frameGeometry().adjusted(-8, -8, 8, 8).contains(point))
+                if (popover && popover->frameGeometry().adjusted(-8, -8, 8, 8).contains(point))
                     continue;
                 QWidget* hit = QApplication::widgetAt(point);
                 if (!hit || hit->window() != window)
@@ -1024,7 +1067,7 @@ private:
 
     // Visits every control of the window `root` within `scope()`, found again after each action
     // (an action may show new ones), until every one was visited.
-    void crawl(QWidget* root, const std::function<QWidget*()>& scope, int depth, bool withClosers = true)
+    void crawl(const std::function<QWidget*()>& scope, int depth, bool withClosers = true)
     {
         for (;;) {
             QWidget* within = scope();
@@ -1052,12 +1095,17 @@ private:
             }
             const Target target = *next;
             m_visited.insert(target.signature);
+            // A control like two visited already (the same field of another rule card) adds
+            // time, not coverage.
+            if (++m_shapeVisits[target.shape] > 2) {
+                logLine(QString::fromLatin1(kindName(target.kind)) + u'\t' + target.label + u"\tnot visited: like two before"_s);
+                continue;
+            }
             if (depth == 0)
                 bringToFront(within->window());
             if (target.widget && target.widget->isVisible() && target.widget->isEnabled())
                 visit(target, depth);
             restoreScene();
-            Q_UNUSED(root);
         }
     }
 
@@ -1105,7 +1153,7 @@ private:
             const QRect shown = reachableRect(canvas, cut);
             if (shown.isEmpty())
                 continue;
-            Target target{canvas, Kind::canvas, {}, {}, describe(canvas), false};
+            Target target{canvas, Kind::canvas, {}, {}, {}, describe(canvas), false};
             logVisit(target, u"wheel after "_s + after.label);
             wheelAt(shown.center(), true);
             if (canvas)
@@ -1357,24 +1405,56 @@ private:
         else
             m_scope = [window] { return window ? window->view()->currentPage() : nullptr; };
         // Every control that shows is reachable; the crawl then checks again as it goes.
-        for (const Target& target : discover(host, m_scope()))
-            checkReachableOnly(target);
-        crawl(host, m_scope, 0);
+        checkLayout(discoverAll(host, m_scope()));
+        crawl(m_scope, 0);
         chooseDeferredItems();
     }
 
-    void checkReachableOnly(const Target& target)
+    // The controls of a window as it opens: each can be brought into view, a button's text is
+    // not cut short, and no control lies over part of another.
+    void checkLayout(const QList<Target>& targets)
     {
-        if (target.kind == Kind::item || !target.widget)
-            return;
-        bool cut = false;
-        const QRect global = reachableRect(target.widget, cut);
-        if (global.isEmpty())
-            finding(target.label + u" cannot be reached: it lies outside the window or its scroll area's range at "_s
-                    + sizeText(target.widget->window()->size()));
-        else if (cut && !isProxied(target.widget))
-            finding(target.label + u" is cut off: part of it lies outside the window or its scroll area's range at "_s
-                    + sizeText(target.widget->window()->size()));
+        QList<std::pair<const Target*, QRect>> shown;
+        for (const Target& target : targets) {
+            if (target.kind == Kind::item || !target.widget)
+                continue;
+            QWidget* widget = target.widget;
+            const QString size = sizeText(widget->window()->size());
+            bool cut = false;
+            const QRect global = reachableRect(widget, cut);
+            if (global.isEmpty()) {
+                finding(target.label + u" cannot be reached: it lies outside the window or its scroll area's range at "_s
+                        + size);
+                continue;
+            }
+            if (cut && !isProxied(widget))
+                finding(target.label + u" is cut off: part of it lies outside the window or its scroll area's range at "_s
+                        + size);
+            // A button narrower than its text and symbol need shows them cut short.
+            // (A symbol alone is sized by its page.)
+            const auto* button = qobject_cast<const QAbstractButton*>(widget);
+            const auto* pill = qobject_cast<const LiquidGlassPillButton*>(widget);
+            const bool hasText = (button && !button->text().isEmpty()) || (pill && !pill->title().isEmpty());
+            const int needs = widget->sizeHint().width();
+            if (hasText && widget->width() < needs)
+                finding(target.label + u" is too narrow for its text at "_s + size + u": "_s
+                        + QString::number(widget->width()) + u" px, it needs "_s + QString::number(needs));
+            if (!isProxied(widget))
+                shown.append({&target, QRect(widget->mapToGlobal(QPoint()), widget->size())});
+        }
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            for (qsizetype j = i + 1; j < shown.size(); ++j) {
+                const QWidget* a = shown[i].first->widget;
+                const QWidget* b = shown[j].first->widget;
+                if (a->window() != b->window() || isAncestorOf(a, b) || isAncestorOf(b, a))
+                    continue;
+                const QRect overlap = shown[i].second.intersected(shown[j].second);
+                // Beyond the antialiased edges that neighbours may share.
+                if (overlap.width() > 2 && overlap.height() > 2)
+                    finding(shown[i].first->label + u" and "_s + shown[j].first->label + u" lie over each other by "_s
+                            + sizeText(overlap.size()) + u" at "_s + sizeText(a->window()->size()));
+            }
+        }
     }
 
     void crawlFences()
@@ -1408,7 +1488,8 @@ private:
             m_scope = [panel] { return panel && panel->isVisible() ? static_cast<QWidget*>(panel.data()) : nullptr; };
             logLine(u"fence\t"_s + m_runtime->store().fence(panel->fenceID()).value_or(FenceModel()).title);
             panel->raise();
-            crawl(panel, m_scope, 0);
+            checkLayout(discoverAll(panel, panel));
+            crawl(m_scope, 0);
             chooseDeferredItems();
         }
     }
@@ -1431,6 +1512,8 @@ private:
     std::function<QWidget*()> m_scope;
     QStringList m_findings;
     QSet<QString> m_visited;
+    QHash<QString, int> m_shapeVisits;
+    bool m_withDisabled = false;
     QSet<QString> m_menusCrawled;
     QSet<QString> m_menuShots;
     QSet<QByteArray> m_popoverShots;
