@@ -123,7 +123,12 @@ protected:
     }
 };
 
-// Links the crawl would open in another program (a browser, a file manager) end here.
+// The links of the seed's tiles and entries, opened in another program (a browser, a file
+// manager) but for the crawl, which keeps them.
+constexpr const char* caughtUrlSchemes[] = {"http",        "https", "file", "mailto", "mobilenotes",
+                                            "x-apple-reminderkit", "shortcuts"};
+
+// Links the crawl would open in another program end here.
 class LinkSink final : public QObject {
     Q_OBJECT
 public:
@@ -393,12 +398,11 @@ class Crawler final : public QObject {
 public:
     Crawler(QString page, ColorScheme scheme)
         : m_page(std::move(page))
-        , m_scheme(scheme)
+        , m_schemeName(scheme == ColorScheme::dark ? u"dark"_s : u"light"_s)
     {
-        m_schemeName = scheme == ColorScheme::dark ? u"dark"_s : u"light"_s;
         qApp->installEventFilter(&m_input);
-        for (const char* scheme : {"http", "https", "file", "mailto", "mobilenotes", "x-apple-reminderkit", "shortcuts"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_links, "open");
+        for (const char* urlScheme : caughtUrlSchemes)
+            QDesktopServices::setUrlHandler(QString::fromLatin1(urlScheme), &m_links, "open");
         m_log.setFileName(visitLogPath);
         if (!m_log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
             finding(u"cannot write the visit log "_s + visitLogPath);
@@ -412,8 +416,8 @@ public:
 
     ~Crawler() override
     {
-        for (const char* scheme : {"http", "https", "file", "mailto", "mobilenotes", "x-apple-reminderkit", "shortcuts"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        for (const char* urlScheme : caughtUrlSchemes)
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(urlScheme));
     }
 
     int run()
@@ -1098,7 +1102,8 @@ private:
             // A control like two visited already (the same field of another rule card) adds
             // time, not coverage.
             if (++m_shapeVisits[target.shape] > 2) {
-                logLine(QString::fromLatin1(kindName(target.kind)) + u'\t' + target.label + u"\tnot visited: like two before"_s);
+                logLine(QString::fromLatin1(kindName(target.kind)) + u'\t' + target.label
+                        + u"\tnot visited: like two before"_s);
                 continue;
             }
             if (depth == 0)
@@ -1431,8 +1436,9 @@ private:
                 finding(target.label + u" is cut off: part of it lies outside the window or its scroll area's range at "_s
                         + size);
             // A button narrower than its text and symbol need shows them cut short.
-            // (A symbol alone is sized by its page.)
-            const auto* button = qobject_cast<const QAbstractButton*>(widget);
+            // (A symbol alone is sized by its page; a tile shortens a long file name by design.)
+            const auto* button = widget->inherits("mv::FenceItemGridTile") ? nullptr
+                                                                            : qobject_cast<const QAbstractButton*>(widget);
             const auto* pill = qobject_cast<const LiquidGlassPillButton*>(widget);
             const bool hasText = (button && !button->text().isEmpty()) || (pill && !pill->title().isEmpty());
             const int needs = widget->sizeHint().width();
@@ -1495,7 +1501,6 @@ private:
     }
 
     QString m_page;
-    ColorScheme m_scheme;
     QString m_schemeName;
     StoreFixture m_fixture;
     std::unique_ptr<MorvanteelAppRuntime> m_runtime;
