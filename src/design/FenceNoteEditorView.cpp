@@ -235,15 +235,24 @@ protected:
 private:
     void forward(QMouseEvent* event)
     {
+        // A press the editor leaves travels up its parents, the box among them: from here it
+        // goes on to the note's parents, not into the editor again.
+        if (m_forwarding) {
+            event->ignore();
+            return;
+        }
         QWidget* target = m_view->editor()->viewport();
         QMouseEvent moved(event->type(), target->mapFrom(this, event->position()), event->scenePosition(),
                           event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
                           event->pointingDevice());
+        m_forwarding = true;
         QCoreApplication::sendEvent(target, &moved);
+        m_forwarding = false;
     }
 
     FenceNoteEditorView* m_view;
     QPointer<DesignEnvironment> m_environment;
+    bool m_forwarding = false;
 };
 
 FenceNoteEditorView::FenceNoteEditorView(DesignEnvironment* environment, QWidget* parent)

@@ -201,6 +201,36 @@ private Q_SLOTS:
         QCOMPARE(f.edits, QStringList{QStringLiteral("明天x开会")});
     }
 
+    // A press the editor does not take (a right press, whose menu comes with the context-menu
+    // event; a middle press on a note that pastes nothing) goes on to the note's parents once,
+    // as any press a widget leaves, and never back into the box it came through.
+    void aPressTheEditorLeavesGoesOnOnce_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::newRow("right") << Qt::RightButton;
+        QTest::newRow("middle") << Qt::MiddleButton;
+    }
+
+    void aPressTheEditorLeavesGoesOnOnce()
+    {
+        QFETCH(Qt::MouseButton, button);
+        UnmadeView f(QStringLiteral("明天开会"));
+        struct PressCounter : QObject {
+            int presses = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                presses += event->type() == QEvent::MouseButtonPress;
+                return false;
+            }
+        } counter;
+        f.view->installEventFilter(&counter);
+        QTest::mousePress(f.box(), button, {}, QPoint(24, 18));
+        QVERIFY(f.view->hasEditor());
+        QTest::mouseRelease(f.box(), button, {}, QPoint(24, 18));
+        QCOMPARE(counter.presses, 1);
+        QCOMPARE(f.view->editor()->toPlainText(), QStringLiteral("明天开会"));
+    }
+
     // Tab reaches the note where its editor will be, and the editor takes the focus; back from
     // it is where Tab came from.
     void tabFocusReachesTheEditor()
