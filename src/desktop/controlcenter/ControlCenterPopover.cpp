@@ -6,6 +6,7 @@
 #include "design/LiquidGlassSurfaceModifier.h"
 #include "design/LiquidGlassTokens.h"
 #include "design/PopoverPlacement.h"
+#include "desktop/controlcenter/WheelGuard.h"
 #include "platform/gui/WindowGlass.h"
 
 #include <QApplication>
@@ -90,6 +91,8 @@ QComboBox* ControlCenterPopover::addPicker(const QString& title)
     auto* picker = new QComboBox(this);
     picker->setAccessibleName(title);
     picker->setFont(designFont(13));
+    // As on the pages: a wheel passing over a picker not clicked into leaves its value alone.
+    scrollPageWithWheelUnlessFocused(picker);
     followScheme(picker);
     row->addWidget(picker);
     m_column->addLayout(row);
