@@ -56,6 +56,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <X11/keysym.h>
@@ -206,8 +207,11 @@ QRect toGlobal(const QWidget* widget, const QRect& rect)
 
 bool scrollsItsContent(const QWidget* widget)
 {
-    // The tab strip scrolls its row of tabs itself, by the wheel and to the active tab.
-    return qstrcmp(widget->metaObject()->className(), "mv::FenceTabStripView") == 0;
+    // The tab strip slides its row of tabs itself inside its clipping viewport, by the wheel
+    // and to the active tab.
+    const QWidget* strip = widget->parentWidget();
+    return widget->objectName() == u"tabViewport" && strip
+           && qstrcmp(strip->metaObject()->className(), "mv::FenceTabStripView") == 0;
 }
 
 // Where `widget` can be seen at best, on the screen: its rectangle cut by every ancestor, each
@@ -720,6 +724,7 @@ private:
             if (at->isWindow())
                 break;
         }
+        slideTabStripTo(widget);
         settle();
         bool cut = false;
         const QRect global = reachableRect(widget, cut);
@@ -735,6 +740,27 @@ private:
     }
 
     static bool isProxied(const QWidget* widget) { return proxyViewOf(widget) != nullptr; }
+
+    // A tab of a strip whose tabs run on past its view: the strip is wheeled, as the user
+    // would, until the tab lies inside the view.
+    static void slideTabStripTo(QWidget* widget)
+    {
+        QWidget* row = widget->parentWidget();
+        QWidget* viewport = row ? row->parentWidget() : nullptr;
+        if (!viewport || !scrollsItsContent(viewport))
+            return;
+        QWidget* strip = viewport->parentWidget();
+        for (int step = 0; step < 40; ++step) {
+            const QRect inView(widget->mapTo(viewport, QPoint()), widget->size());
+            const int direction = inView.right() >= viewport->width() ? -1 : inView.left() < 0 ? 1 : 0;
+            if (direction == 0)
+                return;
+            const QPointF at(strip->width() / 2.0, strip->height() / 2.0);
+            QWheelEvent wheel(at, strip->mapToGlobal(at), QPoint(), QPoint(0, 120 * direction), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(strip, &wheel);
+        }
+    }
 
     static QString sizeText(const QSize& size)
     {
@@ -1445,8 +1471,12 @@ private:
             if (hasText && widget->width() < needs)
                 finding(target.label + u" is too narrow for its text at "_s + size + u": "_s
                         + QString::number(widget->width()) + u" px, it needs "_s + QString::number(needs));
-            if (!isProxied(widget))
-                shown.append({&target, QRect(widget->mapToGlobal(QPoint()), widget->size())});
+            if (!isProxied(widget)) {
+                // What of it shows at rest: a tab slid under the strip's clip is not drawn there.
+                const QRect visible = widget->visibleRegion().boundingRect();
+                if (!visible.isEmpty())
+                    shown.append({&target, QRect(widget->mapToGlobal(visible.topLeft()), visible.size())});
+            }
         }
         for (qsizetype i = 0; i < shown.size(); ++i) {
             for (qsizetype j = i + 1; j < shown.size(); ++j) {
