@@ -76,7 +76,8 @@ int main(int argc, char* argv[])
     case mv::platform::SingleInstance::Claim::tooLong:
         return refuseLaunch(argc, argv, QStringLiteral("链接过长，无法交给正在运行的 Morvanteel。"));
     case mv::platform::SingleInstance::Claim::unavailable:
-        std::fprintf(stderr, "morvanteel: 无法确认 Morvanteel 是否已在运行，仍然启动。\n");
+        std::fprintf(stderr, "morvanteel: 无法确认 Morvanteel 是否已在运行（%s），仍然启动。\n",
+                     instance.unavailableReason().toUtf8().constData());
         break;
     case mv::platform::SingleInstance::Claim::primary:
         break;
