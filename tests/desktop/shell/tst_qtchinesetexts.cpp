@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTranslator>
@@ -64,6 +65,8 @@ public:
 private Q_SLOTS:
     void initTestCase()
     {
+        // The file dialog keeps its history in Qt's settings: not in the real home.
+        QStandardPaths::setTestModeEnabled(true);
         if (!QFileInfo::exists(qtChineseTranslationFile()))
             QSKIP(qPrintable(u"Qt's Chinese translation "_s + qtChineseTranslationFile()
                              + u" is not installed (Debian package qt6-translations-l10n, installed by scripts/setup)"_s));
