@@ -3,6 +3,7 @@
 #include "desktop/shell/ApplicationBusService.h"
 #include "desktop/shell/IntentActions.h"
 #include "desktop/shell/MorvanteelAppRuntime.h"
+#include "desktop/shell/QtChineseTexts.h"
 #include "desktop/shell/StatusBarMenuController.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
@@ -43,6 +44,7 @@ int refuseLaunch(int argc, char* argv[], const QString& text)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
+    mv::installQtChineseTexts(application);
     mv::installGlassLook(application);
     const QString platform = QGuiApplication::platformName();
     if (platform != u"offscreen" && platform != u"minimal")
@@ -74,7 +76,8 @@ int main(int argc, char* argv[])
     case mv::platform::SingleInstance::Claim::tooLong:
         return refuseLaunch(argc, argv, QStringLiteral("链接过长，无法交给正在运行的 Morvanteel。"));
     case mv::platform::SingleInstance::Claim::unavailable:
-        std::fprintf(stderr, "morvanteel: 无法确认 Morvanteel 是否已在运行，仍然启动。\n");
+        std::fprintf(stderr, "morvanteel: 无法确认 Morvanteel 是否已在运行（%s），仍然启动。\n",
+                     instance.unavailableReason().toUtf8().constData());
         break;
     case mv::platform::SingleInstance::Claim::primary:
         break;
@@ -85,6 +88,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
+    // Before any window: Qt's dialogs and menus take their texts when they are made.
+    mv::installQtChineseTexts(application);
     mv::installGlassLook(application);
     QApplication::setApplicationName(QStringLiteral("Morvanteel"));
     QApplication::setDesktopFileName(mv::ApplicationBusService::serviceName);

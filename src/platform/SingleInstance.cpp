@@ -154,11 +154,19 @@ std::optional<QByteArray> fallbackFolder(const QString& name)
     return path;
 }
 
+// A socket's whole path, with its terminating zero, fits in the address: 107 bytes at most.
+constexpr std::size_t longestSocketPath = sizeof(sockaddr_un::sun_path) - 1;
+
+bool fitsSocketAddress(const QByteArray& path)
+{
+    return !path.isEmpty() && std::size_t(path.size()) <= longestSocketPath;
+}
+
 std::optional<sockaddr_un> socketAddress(const QString& socketPath)
 {
     const QByteArray path = QFile::encodeName(socketPath);
     sockaddr_un address{};
-    if (path.isEmpty() || std::size_t(path.size()) >= sizeof address.sun_path)
+    if (!fitsSocketAddress(path))
         return std::nullopt;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
@@ -316,19 +324,45 @@ bool forward(int connection, const QByteArray& message, Clock::time_point deadli
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
     : QObject(parent)
 {
-    if (name.isEmpty() || name.contains(u'/') || name == u"." || name == u"..")
+    if (name.isEmpty() || name.contains(u'/') || name == u"." || name == u"..") {
+        m_unavailableReason = QStringLiteral("实例名称无效：") + name;
         return;
-    std::optional<QByteArray> folder;
+    }
+    const QByteArray fileName = QFile::encodeName(name) + ".socket";
+    const auto socketIn = [&fileName](QByteArray folder) {
+        while (folder.size() > 1 && folder.endsWith('/'))
+            folder.chop(1);
+        return folder + '/' + fileName;
+    };
+    QByteArray path;
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.startsWith('/') && isPrivateFolder(runtime))
-        folder = runtime;
-    else
-        folder = fallbackFolder(name);
-    if (!folder)
+    if (runtime.startsWith('/') && isPrivateFolder(runtime)) {
+        path = socketIn(runtime);
+        // A runtime folder that leaves no room for the socket's name cannot hold it; the
+        // folder under /tmp can.
+        if (!fitsSocketAddress(path)) {
+            qCWarning(singleInstanceLog).noquote()
+                << "the runtime folder" << QFile::decodeName(runtime) << "is too long for a socket path (at most"
+                << longestSocketPath << "bytes); using the folder under /tmp instead";
+            path.clear();
+        }
+    }
+    if (path.isEmpty()) {
+        const std::optional<QByteArray> folder = fallbackFolder(name);
+        if (!folder) {
+            m_unavailableReason = QStringLiteral("没有可存放实例套接字的私有文件夹");
+            return;
+        }
+        path = socketIn(*folder);
+    }
+    if (!fitsSocketAddress(path)) {
+        m_unavailableReason = QStringLiteral("实例套接字的路径过长（%1 字节，最多 %2 字节）：%3")
+                                  .arg(path.size())
+                                  .arg(longestSocketPath)
+                                  .arg(QFile::decodeName(path));
         return;
-    if (folder->endsWith('/'))
-        folder->chop(1);
-    m_socketPath = QFile::decodeName(*folder + '/' + QFile::encodeName(name) + ".socket");
+    }
+    m_socketPath = QFile::decodeName(path);
 }
 
 SingleInstance::~SingleInstance()
@@ -401,7 +435,10 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& arguments, std::c
 
     FileDescriptor lock = openLockFile(path + ".lock");
     if (!lock.isValid()) {
-        qCWarning(singleInstanceLog) << "no instance lock at" << m_socketPath + QStringLiteral(".lock") << std::strerror(errno);
+        const char* error = std::strerror(errno);
+        qCWarning(singleInstanceLog) << "no instance lock at" << m_socketPath + QStringLiteral(".lock") << error;
+        m_unavailableReason = QStringLiteral("无法建立实例锁 ") + m_socketPath + QStringLiteral(".lock：")
+                              + QString::fromLocal8Bit(error);
         return Claim::unavailable;
     }
 
@@ -420,6 +457,8 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& arguments, std::c
     for (;;) {
         switch (tryLock(lock.get())) {
         case Lock::failed:
+            m_unavailableReason = QStringLiteral("无法锁定实例锁 ") + m_socketPath + QStringLiteral(".lock：")
+                                  + QString::fromLocal8Bit(std::strerror(errno));
             return Claim::unavailable;
         case Lock::taken: {
             FileDescriptor connection;

@@ -44,8 +44,9 @@ public:
     static constexpr qsizetype maxPayloadSize = 64 * 1024;
 
     // The instance called `name` (a plain file name) for this user. Its socket lives in
-    // $XDG_RUNTIME_DIR when that is a private folder of ours, else in /tmp/<name>-<uid>, which
-    // is made with mode 0700 when missing and refused when it is not a folder of ours.
+    // $XDG_RUNTIME_DIR when that is a private folder of ours with room for the socket's name (a
+    // socket's path has at most 107 bytes), else in /tmp/<name>-<uid>, which is made with mode
+    // 0700 when missing and refused when it is not a folder of ours.
     explicit SingleInstance(const QString& name = QStringLiteral("morvanteel"), QObject* parent = nullptr);
     // Stops listening and removes the socket when it is still the one this instance made.
     ~SingleInstance() override;
@@ -55,6 +56,8 @@ public:
 
     // Empty when no private folder could be had.
     const QString& socketPath() const { return m_socketPath; }
+    // Why the last claim was unavailable, in words for the user; empty otherwise.
+    const QString& unavailableReason() const { return m_unavailableReason; }
     bool isListening() const { return m_listenFd >= 0; }
     bool isPrimary() const { return m_lockFd >= 0; }
 
@@ -100,6 +103,7 @@ private:
     void reclaimOwnFiles();
 
     QString m_socketPath;
+    QString m_unavailableReason;
     int m_lockFd = -1;
     int m_listenFd = -1;
     // The socket file as bound, so that only our own is removed.

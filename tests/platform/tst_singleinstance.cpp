@@ -1,6 +1,8 @@
 #include "platform/SingleInstance.h"
+#include "support/SocketFolder.h"
 #include "support/UnixSockets.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,9 +32,10 @@ using unixsockets::connectTo;
 
 namespace {
 
-// A private runtime folder of the test's own, put in $XDG_RUNTIME_DIR while the fixture lives.
+// A private runtime folder of the test's own, put in $XDG_RUNTIME_DIR while the fixture lives;
+// short enough for the socket whatever $TMPDIR is.
 struct RuntimeFolder {
-    QTemporaryDir dir;
+    QTemporaryDir dir{socketFolderTemplate("mv-runtime")};
     QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
     bool hadPrevious = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
 
@@ -565,6 +568,48 @@ private Q_SLOTS:
         QVERIFY(QDir(folder).removeRecursively());
     }
 
+    // A private runtime folder so deep that the socket's path would pass the 107 bytes of a
+    // socket address is not used: the folder under /tmp is, and launches still find each other.
+    void runtimeFolderTooLongForTheSocketIsNotUsed()
+    {
+        RuntimeFolder saved;
+        QString deep = saved.dir.path();
+        while (QFile::encodeName(deep).size() < 100)
+            deep += u"/deeper"_s;
+        QVERIFY(QDir().mkpath(deep));
+        QVERIFY(::chmod(QFile::encodeName(deep).constData(), 0700) == 0);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(deep));
+
+        const QString name = u"tst-singleinstance-deep-%1"_s.arg(::getpid());
+        const QString folder = u"/tmp/%1-%2"_s.arg(name).arg(::geteuid());
+        QDir(folder).removeRecursively();
+        {
+            SingleInstance first(name);
+            QCOMPARE(first.socketPath(), folder + u"/"_s + name + u".socket"_s);
+            QCOMPARE(first.claim({}), Claim::primary);
+            QVERIFY(first.isListening());
+            first.startReceiving();
+            QSignalSpy received(&first, &SingleInstance::argumentsReceived);
+            SingleInstance second(name);
+            QCOMPARE(whileServing([&] { return second.claim({u"morvanteel://open"_s}); }), Claim::forwarded);
+            QTRY_COMPARE(received.size(), 1);
+        }
+        QVERIFY(QDir(folder).removeRecursively());
+    }
+
+    // When no folder leaves room for the socket, the launch is told why, in words.
+    void socketPathTooLongIsToldPlainly()
+    {
+        RuntimeFolder runtime;
+        const QString name = QString(120, u'n');
+        SingleInstance instance(name);
+        QVERIFY(instance.socketPath().isEmpty());
+        QCOMPARE(instance.claim({}), Claim::unavailable);
+        QVERIFY2(instance.unavailableReason().startsWith(u"实例套接字的路径过长（"_s), qPrintable(instance.unavailableReason()));
+        QVERIFY2(instance.unavailableReason().contains(name), qPrintable(instance.unavailableReason()));
+        QDir(u"/tmp/%1-%2"_s.arg(name).arg(::geteuid())).removeRecursively();
+    }
+
     // The fallback folder is ours or not used: one of ours left open is closed up, a file (or
     // a link) in its place is never used.
     void fallbackFolderIsCheckedBeforeUse()
@@ -619,10 +664,9 @@ private Q_SLOTS:
         QSignalSpy received(&first, &SingleInstance::argumentsReceived);
 
         const QByteArray message = *SingleInstance::encodeMessage({u"from nobody"_s});
-        const QByteArray path = QFile::encodeName(runtime.socketPath());
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        const std::optional<sockaddr_un> found = unixsockets::address(runtime.socketPath());
+        QVERIFY(found);
+        const sockaddr_un address = *found;
 
         const pid_t child = ::fork();
         QVERIFY(child >= 0);

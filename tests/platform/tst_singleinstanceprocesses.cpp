@@ -1,4 +1,5 @@
 #include "platform/SingleInstance.h"
+#include "support/SocketFolder.h"
 #include "support/UnixSockets.h"
 
 #include <QCoreApplication>
@@ -56,7 +57,8 @@ int runLaunch(int argc, char* argv[])
 class SingleInstanceProcessesTest final : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_runtime;
+    // Short enough for the socket whatever $TMPDIR is.
+    QTemporaryDir m_runtime{socketFolderTemplate("mv-runtime")};
     std::vector<std::unique_ptr<QProcess>> m_launches;
 
     QString socketPath() const { return m_runtime.filePath(u"morvanteel.socket"_s); }

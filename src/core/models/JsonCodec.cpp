@@ -18,7 +18,7 @@ QString Error::text() const
 
 QString Error::errorDescription() const
 {
-    return path.isEmpty() ? reason : QStringLiteral("字段 ") + path + u' ' + reason;
+    return place.isEmpty() ? reason : place + reason;
 }
 
 QString pathText(const PathNode* node)
@@ -42,7 +42,7 @@ QString pathText(const PathNode* node)
 void State::fail(const PathNode* path, QString message, QString reason)
 {
     if (!m_error)
-        m_error = Error{pathText(path), std::move(message), std::move(reason)};
+        m_error = Error{pathText(path), std::move(message), std::move(reason), placeInWords(path)};
 }
 
 namespace {
@@ -127,8 +127,8 @@ QString quotedInChinese(const QString& text)
 void failWrongType(const QJsonValue& value, const PathNode* path, State& state, const char* english, const char* chinese)
 {
     state.fail(path, QStringLiteral("expected ") + QLatin1StringView(english) + QStringLiteral(", found ") + describeType(value),
-               QStringLiteral("类型不对（应为") + QString::fromUtf8(chinese) + QStringLiteral("，实为")
-                   + QString::fromUtf8(typeName(value).chinese) + u'）');
+               QStringLiteral("格式不对：应为") + QString::fromUtf8(chinese) + QStringLiteral("，实为")
+                   + QString::fromUtf8(typeName(value).chinese));
 }
 
 void read(const QJsonValue& value, const PathNode* path, State& state, QString& out)
@@ -139,7 +139,7 @@ void read(const QJsonValue& value, const PathNode* path, State& state, QString& 
 
 void read(const QJsonValue& value, const PathNode* path, State& state, bool& out)
 {
-    if (expect(value, QJsonValue::Bool, "true or false", "true 或 false", path, state))
+    if (expect(value, QJsonValue::Bool, "true or false", "布尔值", path, state))
         out = value.toBool();
 }
 
@@ -210,7 +210,7 @@ QJsonValue write(double value, const PathNode* path, State& state)
     // QJsonDocument would silently print these as null, which no reader accepts back.
     if (!std::isfinite(value)) {
         state.fail(path, QStringLiteral("cannot write a number that is not finite"),
-                   QStringLiteral("的数值不是有限数，无法写入"));
+                   QStringLiteral("不是有限数，无法写入"));
         return {};
     }
     return value;
@@ -226,7 +226,7 @@ QJsonValue write(const QDateTime& value, const PathNode* path, State& state)
     if (const auto text = formatTimestamp(value))
         return *text;
     state.fail(path, QStringLiteral("cannot write a time that is invalid or outside the years 1 to 9999"),
-               QStringLiteral("的时间无效或不在公元 1 至 9999 年间，无法写入"));
+               QStringLiteral("无效或不在公元 1 至 9999 年间，无法写入"));
     return {};
 }
 
@@ -253,13 +253,15 @@ Result<QJsonObject, Error> parseObject(const QByteArray& bytes)
         return Error{{},
                      QStringLiteral("not valid JSON (") + parseError.errorString() + QStringLiteral(" at byte ")
                          + QString::number(parseError.offset) + u')',
-                     reason};
+                     reason,
+                     {}};
     }
     if (!document.isObject()) {
         return Error{{},
                      QStringLiteral("expected an object at the top level, found ")
                          + (document.isArray() ? QStringLiteral("an array") : QStringLiteral("nothing")),
-                     QStringLiteral("顶层不是 JSON 对象")};
+                     QStringLiteral("顶层不是 JSON 对象"),
+                     {}};
     }
     return document.object();
 }

@@ -29,11 +29,12 @@ struct Error {
     QString path;    // "fences[2].tabs[0].kind"; empty for the document itself
     QString message; // "\"Portal\" is not a tab kind", for logs and tests
     QString reason;  // the same in Chinese, for the user: "的值“Portal”无效"
+    QString place;   // the path in words, for the user: "第 3 个围栏的第 1 个标签页的类型"
 
     // "fences[2].tabs[0].kind: \"Portal\" is not a tab kind"
     QString text() const;
-    // What the status line says: "字段 fences[2].tabs[0].kind 的值“Portal”无效", or for the
-    // document as a whole just the reason, "第 3 行第 17 列处不是有效的 JSON".
+    // What the status line says, naming no key: "第 3 个围栏的第 1 个标签页的类型的值“Portal”无效",
+    // or for the document as a whole just the reason, "第 3 行第 17 列处不是有效的 JSON".
     QString errorDescription() const;
     bool operator==(const Error&) const = default;
 };
@@ -47,6 +48,8 @@ struct PathNode {
 };
 
 QString pathText(const PathNode* node);
+// The same place in words, keys replaced by what they hold: "第 3 个围栏的第 1 个标签页的类型".
+QString placeInWords(const PathNode* node);
 
 // The first failure of a read or write; everything after it is skipped.
 class State final {
@@ -69,7 +72,7 @@ inline constexpr bool isOptional<std::optional<T>> = true;
 QString describeType(const QJsonValue& value);
 QString quoted(const QString& text);
 QString quotedInChinese(const QString& text);
-// Fails with "expected <english>, found a number" and "类型不对（应为<chinese>，实为数字）".
+// Fails with "expected <english>, found a number" and "格式不对：应为<chinese>，实为数字".
 void failWrongType(const QJsonValue& value, const PathNode* path, State& state, const char* english,
                    const char* chinese);
 

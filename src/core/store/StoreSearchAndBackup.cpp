@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +18,8 @@
 namespace mv {
 
 namespace {
+
+Q_LOGGING_CATEGORY(backupLog, "morvanteel.core.backup", QtWarningMsg)
 
 constexpr qsizetype searchLimit = 32;
 // A backup is a few megabytes at most; anything far larger is not one, and decoding it would
@@ -195,8 +198,10 @@ Result<MorvanteelStore::BackupExport, StoreError> MorvanteelStore::exportBackupJ
     document.exportedAt = now;
     document.preferences.lastExportDate = now;
     const auto bytes = encodeDocument(document);
-    if (!bytes)
+    if (!bytes) {
+        qCInfo(backupLog) << "backup not exported:" << bytes.error().text();
         return storeError(notSavedCode, QStringLiteral("导出失败：") + bytes.error().errorDescription() + u'。');
+    }
     // What the import would refuse is no backup.
     if (bytes.value().size() > maximumBackupBytes)
         return storeError(tooLargeCode, QStringLiteral("导出失败：备份超过 64 MB，无法再导入。"));
@@ -217,8 +222,12 @@ Result<bool, StoreError> MorvanteelStore::importBackupJSON(const QByteArray& byt
     if (bytes.size() > maximumBackupBytes)
         return storeError(tooLargeCode, tooLargeMessage);
     const auto decoded = decodeDocument(bytes);
-    if (!decoded)
+    if (!decoded) {
+        // The user is told what is wrong in words; the key and its path are for whoever
+        // looks into the file.
+        qCInfo(backupLog) << "backup not imported:" << decoded.error().text();
         return unreadable(decoded.error().errorDescription());
+    }
     const MorvanteelBackupDocument& document = decoded.value();
     if (document.workspaces.isEmpty())
         return storeError(noWorkspacesCode, QStringLiteral("备份文件中没有工作区配置。"));

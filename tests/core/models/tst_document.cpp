@@ -7,7 +7,9 @@
 #include "support/RoundTrip.h"
 #include "support/TestData.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <cmath>
@@ -129,6 +131,56 @@ QByteArray goldenWith(const QByteArray& from, const QByteArray& to)
     return bytes.replace(from, to);
 }
 
+// The value at a path such as "fences[0].tabs[1].kind".
+QJsonValue valueAt(const QJsonObject& root, const QString& path)
+{
+    QJsonValue value = root;
+    static const QRegularExpression step(u"([^.\\[\\]]+)|\\[(\\d+)\\]"_s);
+    for (auto match = step.globalMatch(path); match.hasNext();) {
+        const QRegularExpressionMatch part = match.next();
+        value = part.captured(1).isEmpty() ? value.toArray().at(part.captured(2).toInt()) : value.toObject().value(part.captured(1));
+    }
+    return value;
+}
+
+// The path of every value inside `value`, arrays' elements included, as editJson takes them.
+void collectPaths(const QJsonValue& value, const QString& path, QStringList& paths)
+{
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const QString inner = path.isEmpty() ? it.key() : path + u'.' + it.key();
+            paths.append(inner);
+            collectPaths(it.value(), inner, paths);
+        }
+    } else if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            const QString inner = path + u'[' + QString::number(i) + u']';
+            paths.append(inner);
+            collectPaths(array.at(i), inner, paths);
+        }
+    }
+}
+
+// The keys of the golden document that `text` names as words of their own.
+QStringList keysNamedIn(const QString& text)
+{
+    QStringList keys;
+    collectPaths(goldenObject(), QString(), keys);
+    QStringList named;
+    static const QRegularExpression word(u"[A-Za-z]+"_s);
+    QStringList words;
+    for (auto match = word.globalMatch(text); match.hasNext();)
+        words.append(match.next().captured());
+    for (const QString& path : std::as_const(keys)) {
+        const QString key = path.section(u'.', -1).section(u'[', 0, 0);
+        if (!key.isEmpty() && words.contains(key) && !named.contains(key))
+            named.append(key);
+    }
+    return named;
+}
+
 // Decodes bytes as T and writes the result back.
 template<class T>
 QString roundTrip(const QByteArray& bytes, QByteArray* written)
@@ -248,9 +300,45 @@ private Q_SLOTS:
         const auto decoded = decodeDocument(editedGolden(path, value));
         QVERIFY2(!decoded, "the document was accepted");
         QCOMPARE(decoded.error().text(), error);
-        // The user reads the same in Chinese, with the same place.
-        QVERIFY2(decoded.error().errorDescription().startsWith(u"字段 "_s + path + u' '),
-                 qPrintable(decoded.error().errorDescription()));
+        // The user reads the same in Chinese, the place in words: no key of it is named.
+        const QString description = decoded.error().errorDescription();
+        QVERIFY2(!description.isEmpty() && keysNamedIn(description).isEmpty(), qPrintable(description));
+    }
+
+    // Every field of the document, at every depth, missing or of another JSON type: the user is
+    // told in words which one and what is wrong with it, and never reads a key. The only Latin
+    // left are the names of formats (UUID, ISO-8601) a value should have had.
+    void everyFieldIsToldInWords_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonValue>("value"); // undefined: remove the key
+        QTest::addColumn<QString>("what");
+        QStringList paths;
+        collectPaths(goldenObject(), QString(), paths);
+        for (const QString& path : std::as_const(paths)) {
+            // A missing optional field is no fault; a wrong type always is.
+            if (!decodeDocument(editedGolden(path, QJsonValue(QJsonValue::Undefined))))
+                QTest::addRow("%s missing", qPrintable(path)) << path << QJsonValue(QJsonValue::Undefined) << u"缺失"_s;
+            const QJsonValue wrong = valueAt(goldenObject(), path).isObject() ? QJsonValue(true) : QJsonValue(QJsonObject());
+            QTest::addRow("%s of another type", qPrintable(path)) << path << wrong << u"格式不对：应为"_s;
+        }
+    }
+
+    void everyFieldIsToldInWords()
+    {
+        QFETCH(QString, path);
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, what);
+        const auto decoded = decodeDocument(editedGolden(path, value));
+        QVERIFY2(!decoded, "the document was accepted");
+        QCOMPARE(decoded.error().path, path);
+        const QString description = decoded.error().errorDescription();
+        QVERIFY2(description.contains(what), qPrintable(description));
+        QString latin = description;
+        latin.remove(u"ISO-8601"_s).remove(u"UUID"_s);
+        QVERIFY2(!latin.contains(QRegularExpression(u"[A-Za-z]"_s)), qPrintable(description));
+        // Says where, before what is wrong: a field of the document, or one of a list's elements.
+        QVERIFY2(description.indexOf(what) > 0, qPrintable(description));
     }
 
     void rejectsBytesThatAreNoDocument_data()
@@ -382,17 +470,27 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("description");
         QTest::newRow("missing key") << editedGolden(QStringLiteral("fences[1].updatedAt"), QJsonValue(QJsonValue::Undefined))
-                                     << u"字段 fences[1].updatedAt 缺失"_s;
+                                     << u"第 2 个围栏的修改时间缺失"_s;
+        QTest::newRow("missing list") << editedGolden(QStringLiteral("workspaces"), QJsonValue(QJsonValue::Undefined))
+                                      << u"工作区列表缺失"_s;
+        QTest::newRow("missing time") << editedGolden(QStringLiteral("exportedAt"), QJsonValue(QJsonValue::Undefined))
+                                      << u"导出时间缺失"_s;
         QTest::newRow("wrong type") << editedGolden(QStringLiteral("fences[0].title"), QJsonValue())
-                                    << u"字段 fences[0].title 类型不对（应为字符串，实为空值）"_s;
+                                    << u"第 1 个围栏的标题格式不对：应为字符串，实为空值"_s;
+        QTest::newRow("Boolean as text") << editedGolden(QStringLiteral("preferences.isPeekActive"), QJsonValue(u"yes"_s))
+                                         << u"全局设置的桌面透视开关格式不对：应为布尔值，实为字符串"_s;
+        QTest::newRow("list element") << editedGolden(QStringLiteral("fences[0].tabs[0].manualOrder[1]"), QJsonValue(5))
+                                      << u"第 1 个围栏的第 1 个标签页的第 2 个手动排序项格式不对：应为字符串，实为数字"_s;
         QTest::newRow("enumeration") << editedGolden(QStringLiteral("fences[1].tabs[1].kind"), QJsonValue(QStringLiteral("Portal")))
-                                     << u"字段 fences[1].tabs[1].kind 的值“Portal”无效"_s;
+                                     << u"第 2 个围栏的第 2 个标签页的类型的值“Portal”无效"_s;
+        QTest::newRow("condition") << editedGolden(QStringLiteral("smartRules[0].conditions[1].negated"), QJsonValue(QJsonValue::Undefined))
+                                   << u"第 1 个智能规则的第 2 个条件的取反开关缺失"_s;
         QTest::newRow("fraction for an integer") << editedGolden(QStringLiteral("fences[0].bentoOrder"), QJsonValue(1.5))
-                                                 << u"字段 fences[0].bentoOrder 的值 1.5 不是整数或超出范围"_s;
+                                                 << u"第 1 个围栏的网格布局顺序的值 1.5 不是整数或超出范围"_s;
         QTest::newRow("id") << editedGolden(QStringLiteral("fences[0].id"), QJsonValue(QStringLiteral("not-a-uuid")))
-                            << u"字段 fences[0].id 的值“not-a-uuid”不是有效的 UUID"_s;
+                            << u"第 1 个围栏的标识的值“not-a-uuid”不是有效的 UUID"_s;
         QTest::newRow("time") << editedGolden(QStringLiteral("exportedAt"), QJsonValue(QStringLiteral("9999-12-31T23:30:00-01:00")))
-                              << u"字段 exportedAt 的值“9999-12-31T23:30:00-01:00”不是公元 1 至 9999 年间带时区的 ISO-8601 日期时间"_s;
+                              << u"导出时间的值“9999-12-31T23:30:00-01:00”不是公元 1 至 9999 年间带时区的 ISO-8601 日期时间"_s;
         // Where the tokenizer stopped, counted in characters, not bytes.
         QTest::newRow("not JSON, second line") << QByteArray("{\n  \"a\": tru }") << u"第 2 行第 12 列处不是有效的 JSON"_s;
         QTest::newRow("not JSON, after Chinese") << QByteArray("{\"名称\" 1}") << u"第 1 行第 8 列处不是有效的 JSON"_s;
@@ -450,11 +548,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("where");
         QTest::addColumn<double>("number");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("description");
         const double nan = std::numeric_limits<double>::quiet_NaN();
         const double inf = std::numeric_limits<double>::infinity();
-        QTest::newRow("frame NaN") << 0 << nan << "fences[1].desktopFrame.x: cannot write a number that is not finite";
-        QTest::newRow("style infinity") << 1 << inf << "fences[1].style.glassOpacity: cannot write a number that is not finite";
-        QTest::newRow("preference minus infinity") << 2 << -inf << "preferences.snapGap: cannot write a number that is not finite";
+        QTest::newRow("frame NaN") << 0 << nan << "fences[1].desktopFrame.x: cannot write a number that is not finite"
+                                   << u"第 2 个围栏的桌面位置与尺寸的横坐标不是有限数，无法写入"_s;
+        QTest::newRow("style infinity") << 1 << inf << "fences[1].style.glassOpacity: cannot write a number that is not finite"
+                                        << u"第 2 个围栏的样式的玻璃透明度不是有限数，无法写入"_s;
+        QTest::newRow("preference minus infinity") << 2 << -inf << "preferences.snapGap: cannot write a number that is not finite"
+                                                   << u"全局设置的吸附间距不是有限数，无法写入"_s;
     }
 
     void encodingFailsOnNumbersThatAreNotFinite()
@@ -462,6 +564,7 @@ private Q_SLOTS:
         QFETCH(int, where);
         QFETCH(double, number);
         QFETCH(QString, error);
+        QFETCH(QString, description);
         MorvanteelBackupDocument d = golden();
         if (where == 0)
             d.fences[1].desktopFrame.x = number;
@@ -472,8 +575,7 @@ private Q_SLOTS:
         const auto encoded = encodeDocument(d);
         QVERIFY(!encoded);
         QCOMPARE(encoded.error().text(), error);
-        QCOMPARE(encoded.error().errorDescription(),
-                 u"字段 "_s + error.left(error.indexOf(u':')) + u" 的数值不是有限数，无法写入"_s);
+        QCOMPARE(encoded.error().errorDescription(), description);
     }
 
     void encodingFailsOnAnUnwritableTime()
@@ -483,6 +585,8 @@ private Q_SLOTS:
         const auto encoded = encodeDocument(d);
         QVERIFY(!encoded);
         QVERIFY(encoded.error().text().startsWith(u"fences[0].tabs[2].items[1].lastOpenedAt: "));
+        QCOMPARE(encoded.error().errorDescription(),
+                 u"第 1 个围栏的第 3 个标签页的第 2 个快捷入口的上次打开时间无效或不在公元 1 至 9999 年间，无法写入"_s);
     }
 
     void subSecondTimesAreCutOnWriting()

@@ -52,7 +52,7 @@ private Q_SLOTS:
         QTest::newRow("a folder in the file's place") << u"folder at the file"_s << 0 << u"配置保存失败：目标是一个文件夹：%1。"_s;
         QTest::newRow("file too large") << u"size limit"_s << 0 << u"配置保存失败：文件过大：%1。"_s;
         QTest::newRow("a time that cannot be written") << u"unwritable time"_s << 0
-            << u"配置保存失败：字段 workspaces[0].createdAt 的时间无效或不在公元 1 至 9999 年间，无法写入。"_s;
+            << u"配置保存失败：第 1 个工作区的创建时间无效或不在公元 1 至 9999 年间，无法写入。"_s;
         QTest::newRow("no space left") << u"disk"_s << ENOSPC << u"配置保存失败：磁盘空间不足：%1。"_s;
         QTest::newRow("quota exceeded") << u"disk"_s << EDQUOT << u"配置保存失败：超出磁盘配额：%1。"_s;
         QTest::newRow("permission denied") << u"disk"_s << EACCES << u"配置保存失败：权限不足：%1。"_s;
@@ -117,9 +117,9 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << u"not JSON"_s << 422 << u"导入失败：备份文件无法读取（第 1 行第 2 列处不是有效的 JSON）。"_s;
         QTest::newRow("empty file") << u"empty"_s << 422 << u"导入失败：备份文件无法读取（内容为空）。"_s;
         QTest::newRow("a wrong field") << u"wrong field"_s << 422
-            << u"导入失败：备份文件无法读取（字段 fences[0].tabs[0].kind 的值“Portal”无效）。"_s;
+            << u"导入失败：备份文件无法读取（第 1 个围栏的第 1 个标签页的类型的值“Portal”无效）。"_s;
         QTest::newRow("a missing field") << u"missing field"_s << 422
-            << u"导入失败：备份文件无法读取（字段 smartRules 缺失）。"_s;
+            << u"导入失败：备份文件无法读取（智能规则列表缺失）。"_s;
         QTest::newRow("cannot be saved") << u"full disk"_s << 500 << u"导入失败：配置未能保存（磁盘空间不足：%2）。"_s;
         QTest::newRow("no workspaces") << u"no workspaces"_s << 400 << u"备份文件中没有工作区配置。"_s;
     }
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(store->setFences(fences));
         const auto exported = store->exportBackupJSON();
         QVERIFY(!exported);
-        QCOMPARE(exported.error().message, u"导出失败：字段 fences[1].createdAt 的时间无效或不在公元 1 至 9999 年间，无法写入。"_s);
+        QCOMPARE(exported.error().message, u"导出失败：第 2 个围栏的创建时间无效或不在公元 1 至 9999 年间，无法写入。"_s);
     }
 };
 

@@ -12,8 +12,11 @@
 #include "desktop/content/MacFenceContentView.h"
 #include "support/WidgetProbes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -338,7 +341,11 @@ private Q_SLOTS:
     }
 
     // The dialog behind "浏览…" gives back one file, or one folder accepted where it stands
-    // rather than entered; nothing when cancelled.
+    // rather than entered; nothing when cancelled. Answered as a user would: once the dialog is
+    // the active window (focus in its name field), the name is typed in and the button pressed.
+    // Qt's selectFile() is no stand-in for that: with the name field focused it leaves the field
+    // as it was and clears the list's selection, so the dialog took nothing whenever it had
+    // been activated before the answer came.
     void theFileDialogTakesAFileOrAFolder_data()
     {
         QTest::addColumn<QString>("select"); // relative to the test folder
@@ -361,16 +368,18 @@ private Q_SLOTS:
 
         QPointer<QFileDialog> seen;
         QString acceptText;
+        QString focused;
+        bool pressed = false;
         QTimer answer;
         answer.setInterval(10);
         int ticksAfterAnswer = 0;
         connect(&answer, &QTimer::timeout, this, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
+            if (!dialog || !dialog->isActiveWindow())
                 return;
             if (seen) {
-                // Still open long after its answer (it entered the folder): closed, so that
-                // the comparison below fails rather than the test hanging.
+                // Still open long after its answer (it entered the folder, or took nothing):
+                // closed, so that the comparison below fails rather than the test hanging.
                 if (++ticksAfterAnswer > 50)
                     static_cast<QDialog*>(dialog)->reject();
                 return;
@@ -378,19 +387,31 @@ private Q_SLOTS:
             seen = dialog;
             acceptText = dialog->labelText(QFileDialog::Accept);
             dialog->setDirectory(dir.path());
-            dialog->selectFile(dir.filePath(select));
-            // As its button would: through QDialog, where accepting is public.
-            QDialog* asked = dialog;
-            if (accept)
-                asked->accept();
-            else
-                asked->reject();
+            auto* field = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(u"buttonBox"_s);
+            if (!field || !buttons)
+                return;
+            focused = QApplication::focusWidget() == field ? u"name field"_s : u"elsewhere"_s;
+            // Typed as an input method commits it, which is how "项目" is typed.
+            QInputMethodEvent typed;
+            typed.setCommitString(select);
+            QApplication::sendEvent(field, &typed);
+            for (QAbstractButton* button : buttons->buttons()) {
+                const QDialogButtonBox::ButtonRole role = buttons->buttonRole(button);
+                if (role == (accept ? QDialogButtonBox::AcceptRole : QDialogButtonBox::RejectRole) && button->isEnabled()) {
+                    pressed = true;
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    return;
+                }
+            }
         });
         answer.start();
         QWidget parent;
         const std::optional<QString> got = CuratedAddItemPopover::chooseFileOrFolder(&parent);
         answer.stop();
         QVERIFY(seen.isNull()); // gone with its answer
+        QCOMPARE(focused, u"name field"_s);
+        QVERIFY(pressed);
         QCOMPARE(acceptText, CuratedAddItemPopover::browseAcceptText);
         QCOMPARE(got.value_or(QString()), chosen.isEmpty() ? QString() : dir.filePath(chosen));
     }

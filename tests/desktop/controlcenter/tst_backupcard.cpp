@@ -6,11 +6,15 @@
 #include "desktop/controlcenter/BackupCardView.h"
 #include "desktop/controlcenter/ControlCenterFileDialogs.h"
 #include "desktop/controlcenter/GlobalPhysicsCardView.h"
+#include "support/JsonEdit.h"
 
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -83,6 +87,22 @@ MorvanteelBackupDocument stateOf(const MorvanteelStore& store)
 {
     return MorvanteelBackupDocument{1, QDateTime(), store.preferences(), store.activeWorkspaceID(),
                                     store.workspaces(), store.fences(), store.smartRules()};
+}
+
+// Every key of every object inside `value`.
+void collectKeys(const QJsonValue& value, QStringList& keys)
+{
+    if (value.isArray()) {
+        for (const QJsonValue& element : value.toArray())
+            collectKeys(element, keys);
+        return;
+    }
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!keys.contains(it.key()))
+            keys.append(it.key());
+        collectKeys(it.value(), keys);
+    }
 }
 
 MorvanteelBackupDocument withoutExportDate(MorvanteelBackupDocument document)
@@ -242,6 +262,64 @@ private Q_SLOTS:
         QCOMPARE(f.status().count(u"导入失败："_s), 1);
         QCOMPARE(stateOf(*f.store), before);
         QCOMPARE(f.stateOnDisk(), stateBefore);
+    }
+
+    // A backup with one field missing or of the wrong kind is refused with a status that says in
+    // words which part of the file is wrong and how, naming no key of the file.
+    void aBrokenBackupIsToldInWords_data()
+    {
+        QTest::addColumn<QString>("path");     // in the exported document
+        QTest::addColumn<QJsonValue>("value"); // undefined: remove the key
+        QTest::addColumn<QString>("status");
+        const QJsonValue remove(QJsonValue::Undefined);
+        QTest::newRow("no export time") << u"exportedAt"_s << remove << u"导入失败：备份文件无法读取（导出时间缺失）。"_s;
+        QTest::newRow("no workspace list") << u"workspaces"_s << remove << u"导入失败：备份文件无法读取（工作区列表缺失）。"_s;
+        QTest::newRow("no format version") << u"schemaVersion"_s << remove << u"导入失败：备份文件无法读取（格式版本缺失）。"_s;
+        QTest::newRow("workspaces not a list") << u"workspaces"_s << QJsonValue(QJsonObject())
+            << u"导入失败：备份文件无法读取（工作区列表格式不对：应为数组，实为对象）。"_s;
+        QTest::newRow("export time as a number") << u"exportedAt"_s << QJsonValue(1772353800)
+            << u"导入失败：备份文件无法读取（导出时间格式不对：应为ISO-8601 日期时间字符串，实为数字）。"_s;
+        QTest::newRow("active workspace not an id") << u"activeWorkspaceID"_s << QJsonValue(u"工作区"_s)
+            << u"导入失败：备份文件无法读取（当前工作区的值“工作区”不是有效的 UUID）。"_s;
+        QTest::newRow("a workspace without its name") << u"workspaces[1].name"_s << remove
+            << u"导入失败：备份文件无法读取（第 2 个工作区的名称缺失）。"_s;
+        QTest::newRow("a fence's frame") << u"fences[0].desktopFrame.width"_s << QJsonValue(u"wide"_s)
+            << u"导入失败：备份文件无法读取（第 1 个围栏的桌面位置与尺寸的宽度格式不对：应为数字，实为字符串）。"_s;
+        QTest::newRow("a tab's kind") << u"fences[0].tabs[0].kind"_s << QJsonValue(u"Folder"_s)
+            << u"导入失败：备份文件无法读取（第 1 个围栏的第 1 个标签页的类型的值“Folder”无效）。"_s;
+        QTest::newRow("a preference") << u"preferences.magneticSnappingEnabled"_s << QJsonValue(1)
+            << u"导入失败：备份文件无法读取（全局设置的磁性吸附开关格式不对：应为布尔值，实为数字）。"_s;
+        QTest::newRow("a rule's priority") << u"smartRules[0].priority"_s << QJsonValue(0.5)
+            << u"导入失败：备份文件无法读取（第 1 个智能规则的优先级的值 0.5 不是整数或超出范围）。"_s;
+        QTest::newRow("no rule list") << u"smartRules"_s << remove << u"导入失败：备份文件无法读取（智能规则列表缺失）。"_s;
+        // The text for a backup without workspaces stays as it always was.
+        QTest::newRow("an empty workspace list") << u"workspaces"_s << QJsonValue(QJsonArray())
+            << u"导入失败：备份文件中没有工作区配置。"_s;
+    }
+
+    void aBrokenBackupIsToldInWords()
+    {
+        QFETCH(QString, path);
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, status);
+
+        PageFixture f;
+        const QJsonObject exported = QJsonDocument::fromJson(f.store->exportBackupJSON().value().bytes).object();
+        const QJsonObject broken = editJson(exported, path, value.isUndefined() ? std::nullopt : std::optional(value));
+        const QString file = f.path(u"备份.json"_s);
+        QVERIFY(StoreFixture::writeFile(file, QJsonDocument(broken).toJson()));
+        const MorvanteelBackupDocument before = stateOf(*f.store);
+        f.openAnswer = file;
+        f.clickImport();
+
+        QCOMPARE(f.status(), status);
+        QCOMPARE(stateOf(*f.store), before);
+        // No key of the file appears, at any depth.
+        QStringList keys;
+        collectKeys(exported, keys);
+        for (const QString& key : std::as_const(keys))
+            QVERIFY2(!f.status().contains(QRegularExpression(u"(?<![A-Za-z])"_s + key + u"(?![A-Za-z])"_s)),
+                     qPrintable(key + u" in "_s + f.status()));
     }
 
     void aCancelledImportDoesNothing()

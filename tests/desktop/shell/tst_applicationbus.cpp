@@ -1,5 +1,6 @@
 #include "platform/gui/support/PrivateSessionBus.h"
 #include "support/PrivateHome.h"
+#include "support/SocketFolder.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -65,7 +66,8 @@ class ApplicationBusTest final : public QObject {
     Q_OBJECT
 
     PrivateSessionBus m_bus;
-    QTemporaryDir m_home;
+    // Its runtime folder holds the program's socket: short enough whatever $TMPDIR is.
+    QTemporaryDir m_home{socketFolderTemplate("mv-home")};
     QProcessEnvironment m_environment;
     QProcess m_program;
     QByteArray m_programErrors;

@@ -1,4 +1,5 @@
 #include "support/PrivateHome.h"
+#include "support/SocketFolder.h"
 
 #include "core/models/DeepLink.h"
 #include "core/models/Uuid.h"
@@ -54,7 +55,8 @@ private Q_SLOTS:
     void anEditRightBeforeTheEndIsKept()
     {
         QFETCH(int, signalNumber);
-        QTemporaryDir home;
+        // Its runtime folder holds the program's socket: short enough whatever $TMPDIR is.
+        QTemporaryDir home(socketFolderTemplate("mv-home"));
         QVERIFY(home.isValid());
         // No session bus: the program does without one.
         QProcessEnvironment environment = privateHomeEnvironment(home.path(), u"unix:path="_s + home.filePath(u"no-bus"_s));

@@ -6,6 +6,7 @@
 
 #include "platform/gui/support/PrivateSessionBus.h"
 #include "support/PrivateHome.h"
+#include "support/SocketFolder.h"
 #include "support/XTestKeyboard.h"
 #include "support/XvfbSession.h"
 
@@ -118,7 +119,8 @@ class XdgOpenLinkTest final : public QObject {
     Q_OBJECT
 
     PrivateSessionBus m_bus;
-    QTemporaryDir m_home;
+    // Its runtime folder holds the program's socket: short enough whatever $TMPDIR is.
+    QTemporaryDir m_home{socketFolderTemplate("mv-home")};
     QProcessEnvironment m_environment;
     QProcess m_program;
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "support/SocketFolder.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
-// A session bus of the test's own: a dbus-daemon on a socket in a temporary folder, with a
+// A session bus of the test's own: a dbus-daemon on a socket in a temporary folder (under /tmp,
+// short enough for a socket whatever $TMPDIR is), with a
 // configuration that lets anyone own any name and starts no service, so that only the peers a
 // test registers answer on it. The daemon ends with the object.
 class PrivateSessionBus final {
@@ -23,7 +26,7 @@ public:
     QString address() const { return m_address; }
 
 private:
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir{socketFolderTemplate("mv-bus")};
     QProcess m_daemon;
     QString m_address;
 };
