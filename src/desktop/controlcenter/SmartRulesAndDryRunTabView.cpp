@@ -391,9 +391,9 @@ void SmartRulesAndDryRunTabView::addRule()
 
 void SmartRulesAndDryRunTabView::resetRules()
 {
-    m_store.setSmartRules(SmartRulesEngine::defaultRules(std::nullopt, std::nullopt, std::nullopt,
-                                                         QUrl::fromLocalFile(m_store.demoRootPath())));
-    m_store.save();
+    // No confirmation: the rules replaced come back with the undo.
+    m_store.replaceSmartRules(SmartRulesEngine::defaultRules(std::nullopt, std::nullopt, std::nullopt,
+                                                             QUrl::fromLocalFile(m_store.demoRootPath())));
     refreshDryRun();
 }
 
