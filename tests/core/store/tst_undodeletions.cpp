@@ -264,45 +264,28 @@ private Q_SLOTS:
     }
 
     // A tab closed in a fence, then the fence, then its workspace: three undos put back each in
-    // turn, and the whole state is as it was.
+    // turn, and the whole state is as it was. Deletions that removed nothing are not recorded.
     void nestedDeletionsUndoInOrder()
     {
         Scene s;
         const State before(*s.store);
         s.store->removeTab(s.notes.id, s.notes.tabs[1].id);
+        s.store->removeTab(s.portal.id, s.portal.tabs[0].id); // the last tab stays
+        s.store->removeTab(s.notes.id, newUuid());
         s.store->deleteFence(s.notes.id);
+        s.store->deleteFence(newUuid());
+        s.store->deleteSmartRule(newUuid());
         s.store->deleteWorkspace(s.workspaces[0].id);
+        s.store->deleteWorkspace(newUuid());
         QCOMPARE(s.status(), u"已删除工作区“桌面”及其 1 个围栏"_s + undoHint);
-        QCOMPARE(s.store->undoStack().size(), 3);
+        QCOMPARE(labels(s.store->undoStack()),
+                 (QStringList{u"关闭标签页“待办”"_s, u"删除围栏“灵感”"_s, u"删除工作区“桌面”及其 1 个围栏"_s}));
 
         QVERIFY(s.store->undoLastFileOperation());
         QVERIFY(s.store->undoLastFileOperation());
         QVERIFY(s.store->undoLastFileOperation());
         QVERIFY(State(*s.store) == before);
         QCOMPARE(s.status(), u"已撤销：关闭标签页“待办”"_s);
-    }
-
-    // What changes nothing records nothing and says nothing.
-    void refusedDeletionsRecordNothing_data()
-    {
-        QTest::addColumn<Deletion>("deletion");
-        QTest::newRow("unknown fence") << Deletion([](Scene& s) { s.store->deleteFence(newUuid()); });
-        QTest::newRow("unknown workspace") << Deletion([](Scene& s) { s.store->deleteWorkspace(newUuid()); });
-        QTest::newRow("unknown tab") << Deletion([](Scene& s) { s.store->removeTab(s.notes.id, newUuid()); });
-        QTest::newRow("the last tab") << Deletion([](Scene& s) { s.store->removeTab(s.portal.id, s.portal.tabs[0].id); });
-        QTest::newRow("unknown rule") << Deletion([](Scene& s) { s.store->deleteSmartRule(newUuid()); });
-    }
-
-    void refusedDeletionsRecordNothing()
-    {
-        QFETCH(Deletion, deletion);
-        Scene s;
-        const State before(*s.store);
-        deletion(s);
-        QCOMPARE(s.store->workspaces(), before.workspaces);
-        QCOMPARE(s.store->smartRules(), before.rules);
-        QVERIFY(s.store->undoStack().isEmpty());
-        QVERIFY(!s.store->lastStatusMessage());
     }
 
     // A tab whose fence has gone (replaced wholesale, as an import does) cannot come back: the
