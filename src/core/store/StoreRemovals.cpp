@@ -121,9 +121,8 @@ std::optional<RemovedWorkspace> MorvanteelStore::takeWorkspace(const QUuid& work
         setActiveWorkspaceID(m_workspaces.first().id);
 
     // A selection that named a removed fence would point every reader at a fence that is gone.
-    const bool selectionRemoved = m_selectedFenceID && std::any_of(removed.fences.cbegin(), removed.fences.cend(), [&](const Placed<FenceModel>& f) {
-        return f.value.id == *m_selectedFenceID;
-    });
+    const auto isSelected = [&](const Placed<FenceModel>& f) { return f.value.id == m_selectedFenceID; };
+    const bool selectionRemoved = std::any_of(removed.fences.cbegin(), removed.fences.cend(), isSelected);
     if (selectionRemoved && !fence(*m_selectedFenceID)) {
         removed.clearedSelection = m_selectedFenceID;
         setSelectedFenceID(std::nullopt);
@@ -187,7 +186,8 @@ std::optional<Removal> MorvanteelStore::takeAgain(const Removal& removal)
         {
             const QUuid tabID = r.tabs.first().value.id;
             const auto fence = store.fence(r.fenceID);
-            if (!fence || std::none_of(fence->tabs.cbegin(), fence->tabs.cend(), [&](const FenceTab& t) { return t.id == tabID; }))
+            const auto isTab = [&](const FenceTab& t) { return t.id == tabID; };
+            if (!fence || std::none_of(fence->tabs.cbegin(), fence->tabs.cend(), isTab))
                 return std::nullopt;
             auto removed = store.takeTabs(r.fenceID, tabID);
             if (!removed || removed->tabs.isEmpty())
