@@ -7,6 +7,7 @@
 #include "core/models/WidgetSnapshot.h"
 #include "core/store/PortalListingCache.h"
 #include "core/store/StoreEnvironment.h"
+#include "core/store/StoreRemovals.h"
 #include "core/store/StoreSaveQueue.h"
 
 #include <QHash>
@@ -115,6 +116,8 @@ public:
     WorkspaceProfile createWorkspace(const QString& name, const QString& symbolName, FenceTintPalette accentTint,
                                      WallpaperPreset wallpaper);
     void updateWorkspace(const WorkspaceProfile& workspace);
+    // Deletions (of a workspace, a fence, a tab, rules) go onto the undo stack like file moves,
+    // empty the redo stack and say what went, with the undo key: undo brings it all back.
     void deleteWorkspace(const QUuid& workspaceID);
     FenceModel createFence(const QString& title, FenceKind kind, const std::optional<QString>& symbolName,
                            FenceTintPalette tint, const std::optional<QString>& portalPath = std::nullopt,
@@ -134,6 +137,7 @@ public:
     void selectTab(const QUuid& fenceID, const QUuid& tabID);
     std::optional<FenceTab> addTab(const QUuid& fenceID, const QString& title, FenceKind kind,
                                    const std::optional<QString>& portalPath = std::nullopt);
+    // Undoable, like the deletions above.
     void removeTab(const QUuid& fenceID, const QUuid& tabID);
     // Applies `change` to the fence's active tab (the first tab when the id names none).
     void updateActiveTab(const QUuid& fenceID, const std::function<void(FenceTab&)>& change);
@@ -146,6 +150,12 @@ public:
     void toggleTask(const QUuid& taskID, const QUuid& fenceID);
     void updateNoteText(const QString& text, const QUuid& fenceID);
 
+    // -- smart rules ------------------------------------------------------------------------
+    // Removes every rule with the id, undoably; saves when one went.
+    void deleteSmartRule(const QUuid& ruleID);
+    // Puts `rules` in place of the whole list ("重置默认"), undoably; saves.
+    void replaceSmartRules(QList<SmartRule> rules);
+
     // -- file moves, smart tidy, undo and redo --------------------------------------------
     bool moveFiles(const QList<QUrl>& files, const QUuid& portalFenceID);
     // The same move into a folder the caller names (a folder tile, a subfolder shown), with the
@@ -153,6 +163,7 @@ public:
     bool moveFilesToExplicitDirectory(const QList<QUrl>& files, const QUrl& directory);
     DryRunMovePlan buildSmartTidyDryRun(const std::optional<QString>& sourceDirectory = std::nullopt) const;
     bool executeSmartTidyPlan(const DryRunMovePlan& plan);
+    // Undo and redo take the newest entry of their stack, whether a batch of moves or a deletion.
     bool undoLastFileOperation();
     bool redoLastFileOperation();
     // Records a batch of moves made outside the store (the fence content's move into an opened
@@ -226,6 +237,26 @@ private:
     // Moves into `folder` (a standardized absolute path) and records what moved.
     bool moveFilesIntoFolder(const QList<QUrl>& files, const QString& folder);
     void setRedoStack(QList<UndoTransaction> stack);
+    // The undo key's hint after an undoable action's status: "（可用 Ctrl+Z 撤销）".
+    static QString undoKeyHint();
+
+    // Deletions: each take* removes what it names as it is now and returns the record of
+    // what went, none when nothing did; it neither records nor saves.
+    std::optional<RemovedFences> takeFences(const QUuid& fenceID);
+    std::optional<RemovedWorkspace> takeWorkspace(const QUuid& workspaceID);
+    std::optional<RemovedTabs> takeTabs(const QUuid& fenceID, const QUuid& tabID);
+    std::optional<RemovedRules> takeRules(const QUuid& ruleID);
+    ReplacedRules swapRules(QList<SmartRule> replacement);
+    // Takes away again what an undone removal put back (redo); none when it is no longer there.
+    std::optional<Removal> takeAgain(const Removal& removal);
+    // Puts back what a removal took (undo); false, changing nothing, when its place is gone.
+    // A replacement of the rules keeps the list it undoes, for the redo.
+    bool putBack(Removal& removal);
+    // Pushes the removal for undo, empties the redo stack and says what went; does not save.
+    void recordRemoval(Removal removal);
+    void forgetRedoEntries();
+    bool undoRemoval();
+    bool redoRemoval();
 
     // The fence with `id`, changed by `change` in place; then its updatedAt is set to now and
     // fencesChanged emitted. `change` returns false to refuse, leaving everything as it was.
@@ -250,6 +281,9 @@ private:
     // Who each moved file of a recorded transaction is (by transaction id), so that undo and
     // redo never move a file that merely took the name since. Memory only, like the stacks.
     QHash<QUuid, QList<FolderPortalEngine::FileIdentity>> m_moveIdentities;
+    // What each deletion entry of the stacks took away (by transaction id); an entry without
+    // one is a batch of moves. Memory only, like the stacks.
+    QHash<QUuid, Removal> m_removals;
 
     // Portal listings between snapshots and searches; reading them changes no state.
     mutable PortalListingCache m_portalListings;

@@ -93,27 +93,9 @@ void MorvanteelStore::deleteWorkspace(const QUuid& workspaceID)
 {
     if (m_workspaces.size() < 2)
         return;
-
-    QList<WorkspaceProfile> workspaces = m_workspaces;
-    workspaces.removeIf([&](const WorkspaceProfile& w) { return w.id == workspaceID; });
-    setWorkspaces(std::move(workspaces));
-
-    QList<FenceModel> fences = m_fences;
-    QList<QUuid> removedFenceIDs;
-    for (const FenceModel& fence : fences) {
-        if (fence.workspaceID == workspaceID)
-            removedFenceIDs.append(fence.id);
-    }
-    fences.removeIf([&](const FenceModel& f) { return f.workspaceID == workspaceID; });
-    setFences(std::move(fences));
-
-    if (m_activeWorkspaceID == workspaceID && !m_workspaces.isEmpty())
-        setActiveWorkspaceID(m_workspaces.first().id);
-
-    // A selection that named a removed fence would point every reader at a fence that is gone.
-    if (m_selectedFenceID && removedFenceIDs.contains(*m_selectedFenceID) && !fence(*m_selectedFenceID))
-        setSelectedFenceID(std::nullopt);
-
+    if (auto removed = takeWorkspace(workspaceID))
+        recordRemoval(std::move(*removed));
+    // Saved even when no workspace had the id.
     save();
 }
 
@@ -184,11 +166,8 @@ void MorvanteelStore::updateFence(const FenceModel& fence)
 
 void MorvanteelStore::deleteFence(const QUuid& fenceID)
 {
-    QList<FenceModel> fences = m_fences;
-    fences.removeIf([&](const FenceModel& f) { return f.id == fenceID; });
-    setFences(std::move(fences));
-    if (m_selectedFenceID == fenceID)
-        setSelectedFenceID(std::nullopt);
+    if (auto removed = takeFences(fenceID))
+        recordRemoval(std::move(*removed));
     // Saved even when no fence had the id.
     save();
 }
@@ -293,16 +272,12 @@ std::optional<FenceTab> MorvanteelStore::addTab(const QUuid& fenceID, const QStr
 
 void MorvanteelStore::removeTab(const QUuid& fenceID, const QUuid& tabID)
 {
-    if (modifyFence(fenceID, [&](FenceModel& fence) {
-            if (fence.tabs.size() < 2)
-                return false;
-            fence.tabs.removeIf([&](const FenceTab& t) { return t.id == tabID; });
-            if (fence.activeTabID == tabID && !fence.tabs.isEmpty())
-                fence.activeTabID = fence.tabs.first().id;
-            // An unknown tab id still counts as a change: the fence is touched and saved.
-            return true;
-        }))
-        save();
+    auto removed = takeTabs(fenceID, tabID);
+    if (!removed)
+        return;
+    if (!removed->tabs.isEmpty())
+        recordRemoval(std::move(*removed));
+    save();
 }
 
 void MorvanteelStore::updateActiveTab(const QUuid& fenceID, const std::function<void(FenceTab&)>& change)

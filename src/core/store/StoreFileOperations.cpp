@@ -29,11 +29,6 @@ const QString unboundMessage = QStringLiteral("当前围栏未绑定文件夹传
 const QString nothingToUndoMessage = QStringLiteral("没有可撤销的文件移动记录。");
 const QString nothingToRedoMessage = QStringLiteral("没有可重做的记录。");
 
-QString dropSuffix()
-{
-    return withPlatformWords(QStringLiteral("（可用 ⌘Z 撤销）"));
-}
-
 QString tidySuffix()
 {
     return QStringLiteral("（可撤销）");
@@ -112,6 +107,11 @@ Checked leftOver(const Checked& checked, const UndoTransaction& partialInverse)
 
 } // namespace
 
+QString MorvanteelStore::undoKeyHint()
+{
+    return withPlatformWords(QStringLiteral("（可用 ⌘Z 撤销）"));
+}
+
 void MorvanteelStore::recordFileOperation(const FolderPortalEngine::MoveBatch& batch, const QString& statusSuffix)
 {
     // Nothing moved, nothing to undo.
@@ -123,10 +123,8 @@ void MorvanteelStore::recordFileOperation(const FolderPortalEngine::MoveBatch& b
 
     QList<UndoTransaction> undo = m_undoStack;
     undo.append(transaction);
-    for (const UndoTransaction& dropped : std::as_const(m_redoStack))
-        m_moveIdentities.remove(dropped.id);
     setUndoStack(std::move(undo));
-    setRedoStack({});
+    forgetRedoEntries();
     setLastStatusMessage(transaction.label + statusSuffix);
     save();
 }
@@ -169,10 +167,10 @@ bool MorvanteelStore::moveFilesIntoFolder(const QList<QUrl>& files, const QStrin
         if (failure.completed.transaction.moves.isEmpty())
             setLastStatusMessage(FolderPortalEngine::errorDescription(failure.error));
         else
-            recordFileOperation(failure.completed, partialSuffix(dropSuffix(), failure.error));
+            recordFileOperation(failure.completed, partialSuffix(undoKeyHint(), failure.error));
         return false;
     }
-    recordFileOperation(result.value(), dropSuffix());
+    recordFileOperation(result.value(), undoKeyHint());
     return true;
 }
 
@@ -254,6 +252,8 @@ bool MorvanteelStore::undoLastFileOperation()
         setLastStatusMessage(nothingToUndoMessage);
         return false;
     }
+    if (m_removals.contains(m_undoStack.last().id))
+        return undoRemoval();
     Reversal reversal = reverseNewest(m_undoStack, m_redoStack, m_moveIdentities, m_environment.now());
     setUndoStack(std::move(reversal.from));
     setRedoStack(std::move(reversal.to));
@@ -275,6 +275,8 @@ bool MorvanteelStore::redoLastFileOperation()
         setLastStatusMessage(nothingToRedoMessage);
         return false;
     }
+    if (m_removals.contains(m_redoStack.last().id))
+        return redoRemoval();
     // Redo reverses the inverse; the rest of the redo stack stays for further redos.
     Reversal reversal = reverseNewest(m_redoStack, m_undoStack, m_moveIdentities, m_environment.now());
     setRedoStack(std::move(reversal.from));

@@ -245,8 +245,8 @@ SmartRuleCard::SmartRuleCard(MorvanteelStore& store, DesignEnvironment* environm
         // The card goes with its rule (later: this is its own handler); the callback is copied
         // before the store's signal reaches the page.
         const std::function<void(bool)> notify = onRulesSaved;
-        smartrulewrites::removeRule(m_store, m_ruleID);
-        m_store.save();
+        // Undoable: the store keeps the rule and its place.
+        m_store.deleteSmartRule(m_ruleID);
         if (notify)
             notify(true);
     });

@@ -19,13 +19,6 @@ bool updateRule(MorvanteelStore& store, const QUuid& ruleID, const std::function
     return true;
 }
 
-void removeRule(MorvanteelStore& store, const QUuid& ruleID)
-{
-    QList<SmartRule> rules = store.smartRules();
-    rules.removeIf([&](const SmartRule& rule) { return rule.id == ruleID; });
-    store.setSmartRules(std::move(rules));
-}
-
 void appendNewRule(MorvanteelStore& store)
 {
     QList<SmartRule> rules = store.smartRules();

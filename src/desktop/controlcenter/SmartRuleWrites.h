@@ -17,8 +17,6 @@ namespace smartrulewrites {
 
 // Applies `change` to the rule with `ruleID`; false (nothing written) when no rule has it.
 bool updateRule(MorvanteelStore& store, const QUuid& ruleID, const std::function<void(SmartRule&)>& change);
-// Removes every rule with `ruleID`.
-void removeRule(MorvanteelStore& store, const QUuid& ruleID);
 // Appends the new custom rule.
 void appendNewRule(MorvanteelStore& store);
 

@@ -392,8 +392,8 @@ void SmartRulesAndDryRunTabView::addRule()
 void SmartRulesAndDryRunTabView::resetRules()
 {
     // As the seed makes them: into subfolders of the folder being tidied, never a fixed folder.
-    m_store.setSmartRules(SmartRulesEngine::defaultRules(std::nullopt, std::nullopt, std::nullopt, std::nullopt));
-    m_store.save();
+    // No confirmation: the rules replaced come back with the undo.
+    m_store.replaceSmartRules(SmartRulesEngine::defaultRules(std::nullopt, std::nullopt, std::nullopt, std::nullopt));
     refreshDryRun();
 }
 

@@ -373,6 +373,41 @@ private Q_SLOTS:
         }
     }
 
+    // Nothing asks before a rule goes or "重置默认" replaces them all, so both are undone from the
+    // page: the undo button brings back the defaults' replaced rules, Ctrl+Z the deleted one, each
+    // with its id in its place, shown as cards again and saved.
+    void deletedAndResetRulesComeBackWithUndo()
+    {
+        PageFixture fixture({extensionRule(u"甲"_s, u"txt"_s, u"甲"_s, 10), extensionRule(u"乙"_s, u"png"_s, u"乙"_s, 20),
+                             extensionRule(u"丙"_s, u"md"_s, u"丙"_s, 30)});
+        fixture.open();
+        const QList<SmartRule> mine = fixture.store->smartRules();
+
+        fixture.click(fixture.card(1)->deleteButton());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(fixture.store->lastStatusMessage(), std::optional(u"已删除规则“乙”（可用 Ctrl+Z 撤销）"_s));
+        fixture.click(fixture.page->resetRulesButton());
+        QCOMPARE(fixture.store->lastStatusMessage(), std::optional(u"已重置默认规则（可用 Ctrl+Z 撤销）"_s));
+        QCOMPARE(fixture.page->undoButton()->title(), u"撤销 (2)"_s);
+
+        fixture.click(fixture.page->undoButton());
+        QCOMPARE(fixture.store->lastStatusMessage(), std::optional(u"已撤销：重置默认规则"_s));
+        QCOMPARE(fixture.store->smartRules(), (QList<SmartRule>{mine[0], mine[2]}));
+
+        fixture.page->activateWindow();
+        fixture.page->setFocus();
+        QTest::keyClick(fixture.page.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(fixture.store->lastStatusMessage(), std::optional(u"已撤销：删除规则“乙”"_s));
+        QCOMPARE(fixture.store->smartRules(), mine);
+        QCOMPARE(fixture.savedRules().size(), mine.size());
+        QCOMPARE(fixture.page->ruleCards().size(), mine.size());
+        for (int i = 0; i < mine.size(); ++i) {
+            QCOMPARE(fixture.card(i)->ruleID(), mine[i].id);
+            QCOMPARE(fixture.card(i)->nameField()->text(), mine[i].name);
+        }
+        QCOMPARE(fixture.page->redoButton()->title(), u"重做 (2)"_s);
+    }
+
     // Rules keep their stored order: a new priority from the stepper is saved and moves nothing.
     void aNewPriorityKeepsTheCardsPlace()
     {

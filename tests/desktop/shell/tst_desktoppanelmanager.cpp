@@ -10,6 +10,7 @@
 #include "platform/gui/WindowGlass.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QtTest>
 
 using namespace mv;
@@ -365,6 +366,45 @@ private Q_SLOTS:
         QVERIFY(!panel->onUndoCommand()); // nothing to undo
         QCOMPARE(d.store->lastStatusMessage(), std::optional(u"没有可撤销的文件移动记录。"_s));
         QVERIFY(!panel->onSpaceQuickLook()); // no file selected: Space goes on
+    }
+
+    // "删除此围栏" asks nothing, so Ctrl+Z in another fence's panel brings the fence back whole,
+    // in its place, with its panel; Ctrl+Shift+Z takes it away again.
+    void aDeletedFenceComesBackWithTheUndoKey()
+    {
+        Desk d;
+        const QList<FenceModel> before = d.store->fences();
+        auto* content = qobject_cast<MacFenceContentView*>(d.manager->contentView(d.notes.id)->hostedView());
+        QVERIFY(content);
+        {
+            const std::unique_ptr<QMenu> menu(content->createFenceMenu(nullptr));
+            QAction* remove = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->text() == u"删除此围栏"_s)
+                    remove = action;
+            }
+            QVERIFY(remove);
+            remove->trigger();
+            QCoreApplication::processEvents(); // the menu's actions run after it has closed
+        }
+        QVERIFY(!d.store->fence(d.notes.id));
+        QCOMPARE(d.store->lastStatusMessage(), std::optional(u"已删除围栏“便笺”（可用 Ctrl+Z 撤销）"_s));
+        d.manager->syncPanels(false);
+        QVERIFY(!d.manager->panel(d.notes.id));
+
+        DesktopFencePanel* other = d.manager->panel(d.pill.id);
+        QVERIFY(other);
+        if (QWidget* focus = other->focusWidget())
+            focus->clearFocus();
+        QTest::keyClick(other, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(d.store->fences(), before);
+        QCOMPARE(d.store->lastStatusMessage(), std::optional(u"已撤销：删除围栏“便笺”"_s));
+        d.manager->syncPanels(false);
+        QVERIFY(d.manager->panel(d.notes.id));
+
+        QTest::keyClick(other, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!d.store->fence(d.notes.id));
+        QCOMPARE(d.store->lastStatusMessage(), std::optional(u"已重做"_s));
     }
 
     void spacePreviewsTheEntrySelectedWhileItIsListed()
