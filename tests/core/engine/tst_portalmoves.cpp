@@ -88,6 +88,22 @@ void setTimes(const QString& path, qint64 accessSeconds, qint64 modifiedSeconds,
     QCOMPARE(::utimensat(AT_FDCWD, enc(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
+// A folder in memory and one on disk: two file systems, for the moves that copy.
+struct TwoFileSystems {
+    QTemporaryDir shm{QStringLiteral("/dev/shm/morvanteel-moves-XXXXXX")};
+    QTemporaryDir tmp{QStringLiteral("/tmp/morvanteel-moves-XXXXXX")};
+
+    // Why the cross-device copy cannot be exercised here; null when it can.
+    const char* whyNot() const
+    {
+        if (!shm.isValid() || !tmp.isValid())
+            return "needs writable /dev/shm and /tmp";
+        if (statOf(shm.path()).st_dev == statOf(tmp.path()).st_dev)
+            return "/dev/shm and /tmp are one file system here; the cross-device copy is not exercised";
+        return nullptr;
+    }
+};
+
 QList<QUrl> urls(const QStringList& paths)
 {
     QList<QUrl> result;
@@ -461,12 +477,11 @@ void PortalMovesTest::danglingSymlinkHoldsName()
 
 void PortalMovesTest::crossDeviceKeepsTimesPermissionsAndSymlinks()
 {
-    QTemporaryDir shm(QStringLiteral("/dev/shm/morvanteel-moves-XXXXXX"));
-    QTemporaryDir tmp(QStringLiteral("/tmp/morvanteel-moves-XXXXXX"));
-    if (!shm.isValid() || !tmp.isValid())
-        QSKIP("needs writable /dev/shm and /tmp");
-    if (statOf(shm.path()).st_dev == statOf(tmp.path()).st_dev)
-        QSKIP("/dev/shm and /tmp are one file system here; the cross-device copy is not exercised");
+    const TwoFileSystems devices;
+    if (const char* why = devices.whyNot())
+        QSKIP(why);
+    const QTemporaryDir& shm = devices.shm;
+    const QTemporaryDir& tmp = devices.tmp;
 
     // A loose file and a folder tree with a relative and a dangling symlink, odd permissions
     // and times set after the contents (as adding entries changes a folder's times).
@@ -539,12 +554,11 @@ void PortalMovesTest::crossDeviceKeepsTimesPermissionsAndSymlinks()
 
 void PortalMovesTest::crossDeviceFailedCopyLeavesSourceUntouched()
 {
-    QTemporaryDir shm(QStringLiteral("/dev/shm/morvanteel-moves-XXXXXX"));
-    QTemporaryDir tmp(QStringLiteral("/tmp/morvanteel-moves-XXXXXX"));
-    if (!shm.isValid() || !tmp.isValid())
-        QSKIP("needs writable /dev/shm and /tmp");
-    if (statOf(shm.path()).st_dev == statOf(tmp.path()).st_dev)
-        QSKIP("/dev/shm and /tmp are one file system here; the cross-device copy is not exercised");
+    const TwoFileSystems devices;
+    if (const char* why = devices.whyNot())
+        QSKIP(why);
+    const QTemporaryDir& shm = devices.shm;
+    const QTemporaryDir& tmp = devices.tmp;
 
     // A socket cannot be carried to another file system, so the folder holding one fails
     // part-way through its copy.
@@ -630,12 +644,11 @@ qint64 moveInChild(const QStringList& sources, const QString& destination, qint6
 // never listed, hidden files shown or not.
 void PortalMovesTest::crossDeviceMoveKilledAtAnyInstant()
 {
-    QTemporaryDir shm(QStringLiteral("/dev/shm/morvanteel-moves-XXXXXX"));
-    QTemporaryDir tmp(QStringLiteral("/tmp/morvanteel-moves-XXXXXX"));
-    if (!shm.isValid() || !tmp.isValid())
-        QSKIP("needs writable /dev/shm and /tmp");
-    if (statOf(shm.path()).st_dev == statOf(tmp.path()).st_dev)
-        QSKIP("/dev/shm and /tmp are one file system here; the cross-device copy is not exercised");
+    const TwoFileSystems devices;
+    if (const char* why = devices.whyNot())
+        QSKIP(why);
+    const QTemporaryDir& shm = devices.shm;
+    const QTemporaryDir& tmp = devices.tmp;
 
     const QByteArray big = patterned(6 << 20, 1);
     const QList<QByteArray> treeFiles = {patterned(1 << 20, 2), patterned(1 << 20, 3), patterned(1 << 20, 4)};
@@ -696,12 +709,11 @@ void PortalMovesTest::crossDeviceMoveKilledAtAnyInstant()
 // copy in progress is not.
 void PortalMovesTest::abandonedPartialMovesAreClearedByTheNextMove()
 {
-    QTemporaryDir shm(QStringLiteral("/dev/shm/morvanteel-moves-XXXXXX"));
-    QTemporaryDir tmp(QStringLiteral("/tmp/morvanteel-moves-XXXXXX"));
-    if (!shm.isValid() || !tmp.isValid())
-        QSKIP("needs writable /dev/shm and /tmp");
-    if (statOf(shm.path()).st_dev == statOf(tmp.path()).st_dev)
-        QSKIP("/dev/shm and /tmp are one file system here; the cross-device copy is not exercised");
+    const TwoFileSystems devices;
+    if (const char* why = devices.whyNot())
+        QSKIP(why);
+    const QTemporaryDir& shm = devices.shm;
+    const QTemporaryDir& tmp = devices.tmp;
 
     // A process that has ended: its id names a mover that runs no more.
     const pid_t ended = ::fork();
