@@ -13,7 +13,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <utility>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,9 +25,11 @@
 
 namespace mv::test {
 
-// A file a change leaves open until the check is done, as a download in progress does.
+// A file a change leaves open until the check is done, as a download in progress does; or
+// anything else a change keeps up until then (`undo` ends it).
 struct KeptOpen {
     int fd = -1;
+    std::function<void()> undo;
     KeptOpen() = default;
     KeptOpen(const KeptOpen&) = delete;
     KeptOpen& operator=(const KeptOpen&) = delete;
@@ -31,8 +37,44 @@ struct KeptOpen {
     {
         if (fd >= 0)
             ::close(fd);
+        if (undo)
+            undo();
     }
 };
+
+// Root reads every folder whatever its permissions; tests run as root too. While this lives,
+// the calling thread (capabilities are a thread's own) reads as anyone else would.
+class WithoutReadingEverything final {
+public:
+    WithoutReadingEverything()
+    {
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            lowered[capability / 32].effective &= ~(1u << (capability % 32));
+        m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutReadingEverything()
+    {
+        if (m_lowered)
+            (void)::syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutReadingEverything(const WithoutReadingEverything&) = delete;
+    WithoutReadingEverything& operator=(const WithoutReadingEverything&) = delete;
+    bool holds() const { return m_lowered || ::geteuid() != 0; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_lowered = false;
+};
+
+// The other name of report.PDF that makeListingFolder makes, in a folder beside the listed one.
+inline QString linkElsewhere(const QString& folder)
+{
+    return folder + QStringLiteral("-elsewhere/report.PDF");
+}
 
 using ListingChange = std::function<bool(const QString& folder, KeptOpen& open)>;
 
@@ -76,6 +118,11 @@ inline bool makeListingFolder(const QString& folder)
         if (!makeListedFile(folder + u'/' + QLatin1StringView(file.name), file.size, listingBase + file.offset))
             return false;
     }
+    // Another name for one file, in another folder, as a backup tool or a build makes.
+    if (!QDir().mkpath(folder + QStringLiteral("-elsewhere"))
+        || ::link(QFile::encodeName(folder + QStringLiteral("/report.PDF")).constData(),
+                  QFile::encodeName(linkElsewhere(folder)).constData()) != 0)
+        return false;
     // Last, as making their contents moved them.
     for (const auto& [name, offset] : subfolders) {
         if (!setTimes(folder + u'/' + QLatin1StringView(name), listingBase + offset, listingBase + offset))
@@ -101,6 +148,22 @@ inline QList<std::pair<const char*, ListingChange>> listingChanges()
         {"file made inside a hidden subfolder", [=](const QString& f, KeptOpen&) { return makeListedFile(at(f, ".config/rc"), 9, listingBase); }},
         {"subfolder renamed", [=](const QString& f, KeptOpen&) { return QDir().rename(at(f, "Docs"), at(f, "Archive")); }},
         {"permissions changed", [=](const QString& f, KeptOpen&) { return ::chmod(QFile::encodeName(at(f, "report.PDF")).constData(), 0600) == 0; }},
+        // The folder hears nothing of these: they go through the file's other name.
+        {"file written through its link in another folder", [=](const QString& f, KeptOpen&) {
+             QFile file(linkElsewhere(f));
+             return file.open(QIODevice::Append) && file.write(QByteArray(200, 'z')) == 200;
+         }},
+        {"modification time set through its link in another folder", [=](const QString& f, KeptOpen&) { return setTimes(linkElsewhere(f), -1, listingBase + 950); }},
+        {"folder made unreadable", [=](const QString& f, KeptOpen& open) {
+             const QByteArray path = QFile::encodeName(f);
+             auto reading = std::make_shared<WithoutReadingEverything>();
+             open.undo = [reading, path]() mutable {
+                 reading.reset();
+                 (void)::chmod(path.constData(), 0755);
+             };
+             return reading->holds() && ::chmod(path.constData(), 0) == 0;
+         }},
+        {"folder replaced by a file", [=](const QString& f, KeptOpen&) { return QDir(f).removeRecursively() && makeListedFile(f, 4, listingBase); }},
     };
 }
 

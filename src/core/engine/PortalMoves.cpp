@@ -20,6 +20,7 @@
 #include <csignal>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -39,6 +40,36 @@ FileIdentity identityOf(const struct stat& st)
     identity.isDirectory = S_ISDIR(st.st_mode);
     identity.size = identity.isDirectory ? 0 : qint64(st.st_size);
     identity.modifiedNanoseconds = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return identity;
+}
+
+qint64 nanoseconds(const struct statx_timestamp& time)
+{
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// The identity of what is at `path`, with its birth time where the file system keeps one.
+std::optional<FileIdentity> identityAt(const QByteArray& path)
+{
+    struct statx sx {};
+    const unsigned int wanted = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, wanted, &sx) != 0) {
+        if (errno != ENOSYS)
+            return std::nullopt;
+        // A kernel without statx: what lstat tells, without a birth time.
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0)
+            return std::nullopt;
+        return identityOf(st);
+    }
+    FileIdentity identity;
+    identity.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    identity.inode = sx.stx_ino;
+    identity.isDirectory = S_ISDIR(sx.stx_mode);
+    identity.size = identity.isDirectory ? 0 : qint64(sx.stx_size);
+    identity.modifiedNanoseconds = nanoseconds(sx.stx_mtime);
+    if (sx.stx_mask & STATX_BTIME)
+        identity.birthNanoseconds = nanoseconds(sx.stx_btime);
     return identity;
 }
 
@@ -295,12 +326,15 @@ Result<FileIdentity, MoveError> safeMove(const QString& from, const QString& to,
 
     const int renameError = detail::renameWithoutReplacing(source, target);
     if (renameError == 0) {
-        // A rename keeps the file itself, so its identity is the one taken before; only a
-        // folder may have its times touched by the move of its ".." entry.
-        struct stat moved;
-        if (S_ISDIR(st.st_mode) && ::lstat(target.constData(), &moved) == 0)
-            return identityOf(moved);
-        return identityOf(st);
+        // A rename keeps the file itself. Taken again at its new place for the birth time (and
+        // a folder's times, which the move of its ".." entry may touch), as long as that place
+        // still holds the file that was renamed; else the identity taken before the move.
+        const FileIdentity before = identityOf(st);
+        if (const auto after = identityAt(target); after && after->device == before.device
+                                                   && after->inode == before.inode
+                                                   && after->isDirectory == before.isDirectory)
+            return *after;
+        return before;
     }
     if (renameError != EXDEV)
         return MoveError(FileSystemError{FileOperation::move, renameError, from});
@@ -335,8 +369,7 @@ Result<FileIdentity, MoveError> safeMove(const QString& from, const QString& to,
         const int error = errno;
         return MoveError(FileSystemError{FileOperation::copy, error, to});
     }
-    struct stat copied;
-    const FileIdentity identity = ::lstat(target.constData(), &copied) == 0 ? identityOf(copied) : FileIdentity{};
+    const FileIdentity identity = identityAt(target).value_or(FileIdentity{});
     if (const auto failure = removeTree(source))
         return MoveError(FileSystemError{FileOperation::removeSource, failure->code, decoded(failure->path)});
     return identity;
@@ -435,10 +468,16 @@ QString errorDescription(const MoveError& error)
 
 std::optional<FileIdentity> fileIdentity(const QString& path)
 {
-    struct stat st;
-    if (::lstat(encoded(path).constData(), &st) != 0)
-        return std::nullopt;
-    return identityOf(st);
+    return identityAt(encoded(path));
+}
+
+bool isSameFile(const FileIdentity& now, const FileIdentity& moved)
+{
+    if (now.device != moved.device || now.inode != moved.inode || now.isDirectory != moved.isDirectory)
+        return false;
+    if (now.birthNanoseconds && moved.birthNanoseconds)
+        return *now.birthNanoseconds == *moved.birthNanoseconds;
+    return now.isDirectory || (now.size == moved.size && now.modifiedNanoseconds == moved.modifiedNanoseconds);
 }
 
 // --- the operations ------------------------------------------------------------------------

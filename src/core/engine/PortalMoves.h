@@ -73,14 +73,16 @@ using MoveError = std::variant<PortalOperationError, FileSystemError>;
 QString errorDescription(const MoveError& error);
 
 // Who a moved file is, taken right after it reached its destination, so that a later undo
-// can tell whether the destination still holds that same file. Directories report size 0;
-// note that a directory's modification time changes whenever entries are added or removed
-// inside it, so device and inode are the better test for a folder.
+// can tell whether the destination still holds that same file. Directories report size 0.
+// The birth time is what tells a file apart from a later one that was handed the same inode:
+// an edit in place changes size and modification time but never the birth time. Some file
+// systems keep none; there size and modification time have to stand in for it.
 struct FileIdentity final {
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = 0;
-    qint64 modifiedNanoseconds = 0; // since the epoch
+    qint64 modifiedNanoseconds = 0;             // since the epoch
+    std::optional<qint64> birthNanoseconds;     // since the epoch; none where none is kept
     bool isDirectory = false;
 
     bool operator==(const FileIdentity&) const = default;
@@ -88,6 +90,13 @@ struct FileIdentity final {
 
 // The identity of what is at `path` now (not following a final symlink); none when nothing is.
 [[nodiscard]] std::optional<FileIdentity> fileIdentity(const QString& path);
+
+// Whether `now` is still the file that `moved` was taken from. Device, inode and kind must
+// agree; then the birth time decides when both have one (the file may have been edited since).
+// Without it a file must also keep its size and modification time, as a freed inode goes to
+// the next new file at once; a folder goes by its inode, as every entry added or removed
+// inside it changes its time.
+[[nodiscard]] bool isSameFile(const FileIdentity& now, const FileIdentity& moved);
 
 // A batch of performed moves: the transaction, and beside it the identity of each moved file
 // at its destination (identities[i] belongs to transaction.moves[i]). Identities live only in

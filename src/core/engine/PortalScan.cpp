@@ -136,7 +136,13 @@ PortalFileEntry makeEntry(const QString& parentPrefix, QString name, const char*
 }
 
 constexpr unsigned statxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_SYNC_AS_STAT;
-constexpr unsigned statxFields = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_ATIME;
+constexpr unsigned statxFields = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_ATIME | STATX_NLINK;
+
+// A file with other names, perhaps in other folders (see the linkedNames of scanDirectory).
+bool hasOtherLinks(const struct statx& info)
+{
+    return (info.stx_mask & STATX_NLINK) && info.stx_nlink > 1 && !((info.stx_mask & STATX_TYPE) && S_ISDIR(info.stx_mode));
+}
 
 // What makeEntry reads of one statx result, kept for many entries at a fraction of its size.
 struct EntryFacts {
@@ -222,7 +228,7 @@ PortalScanResult scanDirectory(const QString& folderPath, const PortalListingOpt
 }
 
 PortalScanResult scanDirectory(const QString& folderPath, const PortalListingOptions& options,
-                               const std::function<bool(const QString& name)>& keepName)
+                               const std::function<bool(const QString& name)>& keepName, QSet<QByteArray>* linkedNames)
 {
     const HiddenFiles hidden = options.hiddenFiles;
     const ExtensionDisplay extensions = options.extensions;
@@ -263,6 +269,8 @@ PortalScanResult scanDirectory(const QString& folderPath, const PortalListingOpt
             ::statx(relative ? folder.get() : AT_FDCWD, relative ? rawName : native.c_str(),
                     statxFlags, statxFields, &info)
             == 0;
+        if (linkedNames && haveInfo && hasOtherLinks(info))
+            linkedNames->insert(QByteArray(rawName));
         entries.append(makeEntry(parentPrefix, name, rawName, haveInfo ? &info : nullptr, extensions));
     }
     if (error)
@@ -293,7 +301,7 @@ std::optional<PortalFileEntry> readEntry(const QString& folderPath, const QByteA
 }
 
 std::vector<std::optional<PortalFileEntry>> readEntries(const QString& folderPath, const QList<QByteArray>& rawNames,
-                                                        ExtensionDisplay extensions)
+                                                        ExtensionDisplay extensions, QSet<QByteArray>* linkedNames)
 {
     std::vector<std::optional<PortalFileEntry>> entries(size_t(rawNames.size()));
     if (!isBoundPath(folderPath))
@@ -318,6 +326,8 @@ std::vector<std::optional<PortalFileEntry>> readEntries(const QString& folderPat
                 entries[size_t(i)] = makeEntry(parentPrefix, QFile::decodeName(rawName), rawName.constData(), nullptr, extensions);
             continue;
         }
+        if (linkedNames && hasOtherLinks(info))
+            linkedNames->insert(rawName);
         entries[size_t(i)] = makeEntry(parentPrefix, QFile::decodeName(rawName), rawName.constData(), &info, extensions);
     }
     return entries;

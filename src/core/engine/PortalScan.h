@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <QUrl>
@@ -56,9 +57,13 @@ enum class EntryKind { File, Folder };
 // before anything else is read about them: the entries kept are exactly those the full
 // listing holds for those names, in the same order. For callers that need a few names of a
 // large folder, such as a search.
+// `linkedNames`, when given, receives the file-system names of the items read that are not
+// folders and have more than one link: a change through another of their names, elsewhere,
+// is no change of this folder to a watch on it.
 [[nodiscard]] PortalScanResult scanDirectory(const QString& folderPath,
                                              const PortalListingOptions& options,
-                                             const std::function<bool(const QString& name)>& keepName);
+                                             const std::function<bool(const QString& name)>& keepName,
+                                             QSet<QByteArray>* linkedNames = nullptr);
 // The same for a folder URL; a URL that is not a local file is unbound.
 [[nodiscard]] PortalScanResult scanDirectory(const QUrl& folder, const PortalListingOptions& options);
 
@@ -68,9 +73,11 @@ enum class EntryKind { File, Folder };
 [[nodiscard]] std::optional<PortalFileEntry> readEntry(const QString& folderPath, const QByteArray& rawName,
                                                        ExtensionDisplay extensions);
 // The same for each of `rawNames`, in their order, the folder looked up once.
+// `linkedNames` as for scanDirectory.
 [[nodiscard]] std::vector<std::optional<PortalFileEntry>> readEntries(const QString& folderPath,
                                                                       const QList<QByteArray>& rawNames,
-                                                                      ExtensionDisplay extensions);
+                                                                      ExtensionDisplay extensions,
+                                                                      QSet<QByteArray>* linkedNames = nullptr);
 // The entry as a listing whose extensions are shown or hidden names it: only the display name
 // depends on that.
 [[nodiscard]] PortalFileEntry withExtensionDisplay(PortalFileEntry entry, ExtensionDisplay extensions);

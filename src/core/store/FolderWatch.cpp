@@ -45,6 +45,14 @@ constexpr uint32_t folderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOV
 // it at the read, or for a mapped file at the mapping, which the closing then tells).
 constexpr uint32_t readEvents = IN_ACCESS | IN_CLOSE_NOWRITE;
 
+// What a watch on one file of the folder (one with other links, see watchLinkedEntries) follows:
+// whatever moves what its entry shows, through any of its names, and the reads.
+constexpr uint32_t linkedEntryEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_ACCESS
+                                       | IN_CLOSE_NOWRITE | IN_DONT_FOLLOW;
+
+// Files with other links watched for one folder at most: beyond that the folder is not vouched for.
+constexpr int maxLinkedEntryWatches = 2048;
+
 // What changes a folder's own entries, and so its modification time.
 constexpr uint32_t entryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
@@ -121,18 +129,20 @@ std::optional<Identity> folderAt(const QByteArray& path)
 // a watch is open and closes its descriptor when the last one goes.
 class FolderWatchTable final {
 public:
-    // How a watch uses a kernel watch: on the folder it lists, or on one of its subfolders,
-    // where only the subfolder's own entries count (they are what moves its modification time).
-    enum class Use { Folder, Subfolder };
+    // How a watch uses a kernel watch: on the folder it lists; on one of its subfolders, where
+    // only the subfolder's own entries count (they are what moves its modification time); or on
+    // one of its files that has other links, where every change to the file counts.
+    enum class Use { Folder, Subfolder, LinkedEntry };
 
     // The current thread's table, made when needed; null when no instance can be had.
     static FolderWatchTable* acquire();
 
     // The kernel's watch on the folder at `path`, counted once however many watches use it;
     // -1 when it cannot be had or the folder found is not `expected` (when given).
-    int addWatch(const QByteArray& path, const std::optional<Identity>& expected);
-    void subscribe(int kernelWatch, FolderWatch* watch, Use use, const QByteArray& subfolder = {});
-    void unsubscribe(int kernelWatch, FolderWatch* watch, Use use, const QByteArray& subfolder = {});
+    int addWatch(const QByteArray& path, const std::optional<Identity>& expected, uint32_t mask = folderEvents);
+    // `entry`: the subfolder's or linked file's name in the watch's folder.
+    void subscribe(int kernelWatch, FolderWatch* watch, Use use, const QByteArray& entry = {});
+    void unsubscribe(int kernelWatch, FolderWatch* watch, Use use, const QByteArray& entry = {});
     // Lets go of every kernel watch `watch` uses and disarms it.
     void disarm(FolderWatch* watch);
     // Reads what the kernel has queued and counts it against the watches. Deliveries it makes
@@ -145,7 +155,7 @@ private:
     struct Interest {
         FolderWatch* watch = nullptr;
         Use use = Use::Folder;
-        QByteArray subfolder; // the subfolder's name in the watch's folder, for Use::Subfolder
+        QByteArray entry; // the subfolder's or file's name in the watch's folder, for the other uses
         bool operator==(const Interest&) const = default;
     };
     struct KernelWatch {
@@ -222,9 +232,9 @@ FolderWatchTable::~FolderWatchTable()
         currentTable = nullptr;
 }
 
-int FolderWatchTable::addWatch(const QByteArray& path, const std::optional<Identity>& expected)
+int FolderWatchTable::addWatch(const QByteArray& path, const std::optional<Identity>& expected, uint32_t mask)
 {
-    const int kernelWatch = ::inotify_add_watch(m_fd, path.constData(), folderEvents);
+    const int kernelWatch = ::inotify_add_watch(m_fd, path.constData(), mask);
     if (kernelWatch < 0)
         return -1;
     if (const auto known = m_watches.find(kernelWatch); known != m_watches.end()) {
@@ -243,20 +253,20 @@ int FolderWatchTable::addWatch(const QByteArray& path, const std::optional<Ident
     return kernelWatch;
 }
 
-void FolderWatchTable::subscribe(int kernelWatch, FolderWatch* watch, Use use, const QByteArray& subfolder)
+void FolderWatchTable::subscribe(int kernelWatch, FolderWatch* watch, Use use, const QByteArray& entry)
 {
     if (use == Use::Folder)
         m_open.append(watch);
-    m_watches[kernelWatch].interests.append(Interest{watch, use, subfolder});
+    m_watches[kernelWatch].interests.append(Interest{watch, use, entry});
 }
 
-void FolderWatchTable::unsubscribe(int kernelWatch, FolderWatch* watch, Use use, const QByteArray& subfolder)
+void FolderWatchTable::unsubscribe(int kernelWatch, FolderWatch* watch, Use use, const QByteArray& entry)
 {
     // The kernel gives one watch per folder and instance: it goes only with its last user.
     const auto known = m_watches.find(kernelWatch);
     if (known == m_watches.end())
         return;
-    known->interests.removeOne(Interest{watch, use, subfolder});
+    known->interests.removeOne(Interest{watch, use, entry});
     if (known->interests.isEmpty()) {
         m_watches.erase(known);
         ::inotify_rm_watch(m_fd, kernelWatch);
@@ -269,6 +279,9 @@ void FolderWatchTable::disarm(FolderWatch* watch)
     for (auto subfolder = watch->m_subfolders.cbegin(); subfolder != watch->m_subfolders.cend(); ++subfolder)
         unsubscribe(subfolder.value(), watch, Use::Subfolder, subfolder.key());
     watch->m_subfolders.clear();
+    for (auto linked = watch->m_linkedEntries.cbegin(); linked != watch->m_linkedEntries.cend(); ++linked)
+        unsubscribe(linked.value(), watch, Use::LinkedEntry, linked.key());
+    watch->m_linkedEntries.clear();
     if (watch->m_watch >= 0)
         unsubscribe(watch->m_watch, watch, Use::Folder);
     watch->m_watch = -1;
@@ -290,6 +303,11 @@ void FolderWatchTable::endWatch(int kernelWatch)
         if (interest.use == Use::Subfolder) {
             // Its parent reports it gone too, and the next reading looks at the subfolders anew.
             watch->m_subfolders.removeIf([kernelWatch](const auto& entry) { return entry.value() == kernelWatch; });
+            continue;
+        }
+        if (interest.use == Use::LinkedEntry) {
+            // Its last link went, this folder's among them, which the folder reports.
+            watch->m_linkedEntries.remove(interest.entry);
             continue;
         }
         if (watch->m_deliveryPending)
@@ -385,18 +403,33 @@ bool FolderWatchTable::readQueue(int maxReads)
                         continue;
                     }
                     count(watch);
+                    // Of the folder itself: moved, gone, or its permissions changed, which may
+                    // leave it unreadable: read whole again.
                     if (named)
                         name(watch, event->name);
-                    else if (event->mask & (IN_MOVE_SELF | endingEvents))
+                    else
                         watch->m_named.everything = true;
                     // The event names the subfolder: no need to read the whole folder again.
                     if (entryEvent && (event->mask & IN_ISDIR))
                         watch->m_subfolderChanges.append(
                             {QByteArray(event->name), bool(event->mask & (IN_CREATE | IN_MOVED_TO))});
+                } else if (interest.use == Use::LinkedEntry) {
+                    // The file itself, changed or read through any of its names.
+                    if (readOnly) {
+                        if (watch->m_followsReads) {
+                            name(watch, interest.entry.constData());
+                            tell(watch);
+                        }
+                        continue;
+                    }
+                    if (event->mask & endingEvents)
+                        continue; // gone from this folder too, which the folder tells
+                    count(watch);
+                    name(watch, interest.entry.constData());
                 } else if (entryEvent) {
                     // Its own entries moved the subfolder's modification time.
                     count(watch);
-                    name(watch, interest.subfolder.constData());
+                    name(watch, interest.entry.constData());
                 }
             }
             if ((event->mask & endingEvents) && !ended.contains(event->wd))
@@ -557,7 +590,8 @@ std::optional<quint64> FolderWatch::stampBeforeReading()
         m_table->drain();
     // Subfolders made or renamed since the last reading are watched before this one.
     watchSubfolders();
-    if (!isArmed() || !m_seesEveryChange || !m_coversSubfolders || !pathStillNamesFolder())
+    if (!isArmed() || !m_seesEveryChange || !m_coversSubfolders || !m_unwatchedLinked.isEmpty()
+        || !pathStillNamesFolder())
         return std::nullopt;
     return m_changes;
 }
@@ -566,7 +600,63 @@ bool FolderWatch::unchangedSince(quint64 stamp)
 {
     if (m_table)
         m_table->drain();
-    return isArmed() && m_seesEveryChange && m_coversSubfolders && m_changes == stamp && pathStillNamesFolder();
+    return isArmed() && m_seesEveryChange && m_coversSubfolders && m_unwatchedLinked.isEmpty() && m_changes == stamp
+           && pathStillNamesFolder();
+}
+
+QSet<QByteArray> FolderWatch::watchLinkedEntries(const QSet<QByteArray>& names)
+{
+    QSet<QByteArray> added;
+    if (!m_table)
+        return added;
+    const QByteArray folder = filepaths::encoded(m_path) + '/';
+    for (const QByteArray& name : names) {
+        const auto known = m_linkedEntries.constFind(name);
+        if (known == m_linkedEntries.cend() && m_linkedEntries.size() >= maxLinkedEntryWatches) {
+            m_unwatchedLinked.insert(name);
+            continue;
+        }
+        // The name may stand for another file than the one watched under it before.
+        const int kernelWatch = m_table->addWatch(folder + name, std::nullopt, linkedEntryEvents);
+        if (kernelWatch < 0) {
+            // Gone meanwhile is told by the folder; anything else leaves the file unwatched.
+            if (errno == ENOENT || errno == ENOTDIR)
+                m_unwatchedLinked.remove(name);
+            else
+                m_unwatchedLinked.insert(name);
+            continue;
+        }
+        m_unwatchedLinked.remove(name);
+        if (known != m_linkedEntries.cend()) {
+            if (known.value() == kernelWatch)
+                continue;
+            m_table->unsubscribe(known.value(), this, FolderWatchTable::Use::LinkedEntry, name);
+        }
+        m_table->subscribe(kernelWatch, this, FolderWatchTable::Use::LinkedEntry, name);
+        m_linkedEntries.insert(name, kernelWatch);
+        added.insert(name);
+    }
+    return added;
+}
+
+void FolderWatch::forgetLinkedEntries(const QSet<QByteArray>& names)
+{
+    for (const QByteArray& name : names) {
+        m_unwatchedLinked.remove(name);
+        const auto known = m_linkedEntries.constFind(name);
+        if (known == m_linkedEntries.cend())
+            continue;
+        if (m_table)
+            m_table->unsubscribe(known.value(), this, FolderWatchTable::Use::LinkedEntry, name);
+        m_linkedEntries.erase(known);
+    }
+}
+
+void FolderWatch::forgetAllLinkedEntries()
+{
+    const QList<QByteArray> names = m_linkedEntries.keys();
+    forgetLinkedEntries(QSet<QByteArray>(names.cbegin(), names.cend()));
+    m_unwatchedLinked.clear();
 }
 
 void FolderWatch::followNames(bool reads)

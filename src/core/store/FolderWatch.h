@@ -35,8 +35,13 @@ class FolderWatchTable;
 // last change and is disarmed for good. The asking side also checks that the path still names
 // the folder (a symbolic link pointed elsewhere, a folder replaced).
 //
-// What it cannot see: a file changed through a hard link in another folder, changes on file
-// systems that do not pass through this kernel (network, FUSE: see seesEveryChange), and
+// A file changed through a hard link in another folder tells the folder nothing: the reader
+// names the files that have other links (watchLinkedEntries), and each is watched on its own.
+// FIXME: a second name given in another folder to a file already read tells the folder nothing
+// either (the kernel tells a change of link count to the file's own watches only); such a file
+// is watched from the next change its folder sees of it.
+// What it cannot see: changes on file systems that do not pass through this kernel (network,
+// FUSE: see seesEveryChange), and
 // access times as a change (every read would count as one). A watch that follows names (see
 // followNames) can be told of reads too, which move access times, without their counting as
 // changes; reading a folder never counts, nor is it told (the listings' own readings would
@@ -87,6 +92,17 @@ public:
     // Whether nothing changed since `stamp` was taken and the path still names the folder.
     bool unchangedSince(quint64 stamp);
 
+    // Watches each of `names`, entries of the folder that are files with other links, on its
+    // own as well: a change through one of its other names, in another folder, then counts as a
+    // change of that entry. A name watched before is looked up again, since it may stand for
+    // another file now. Gives the names whose watch is new, which the caller reads again once
+    // watched (a change made before was not seen). While one cannot be watched (the kernel's
+    // limit, too many such files) the watch vouches for nothing, until that name is forgotten.
+    QSet<QByteArray> watchLinkedEntries(const QSet<QByteArray>& names);
+    // Stops watching those entries on their own: gone, or their last other link removed.
+    void forgetLinkedEntries(const QSet<QByteArray>& names);
+    void forgetAllLinkedEntries();
+
     // What changed since the last call, by entry: the file-system names of the entries made,
     // removed, renamed (both names), written or given new times or permissions, and of the
     // subfolders whose own entries changed; `everything` when more than those may have changed
@@ -130,6 +146,8 @@ private:
     QList<std::pair<QByteArray, bool>> m_subfolderChanges;
     bool m_readSubfolders = true;
     QHash<QByteArray, int> m_subfolders; // file-system name to kernel watch
+    QHash<QByteArray, int> m_linkedEntries; // files with other links: file-system name to kernel watch
+    QSet<QByteArray> m_unwatchedLinked;     // files with other links that could not be watched
     bool m_coversSubfolders = false;
     bool m_deliveryPending = false;
     bool m_keepsNames = false;

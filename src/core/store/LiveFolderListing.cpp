@@ -48,10 +48,11 @@ struct Row {
 } // namespace
 
 std::vector<LiveFolderListing::View::Changed> LiveFolderListing::readChanged(const QString& path,
-                                                                            const QSet<QByteArray>& names)
+                                                                            const QSet<QByteArray>& names,
+                                                                            QSet<QByteArray>* linked)
 {
     const QList<QByteArray> raws = names.values();
-    std::vector<std::optional<PortalFileEntry>> entries = readEntries(path, raws, ExtensionDisplay::Show);
+    std::vector<std::optional<PortalFileEntry>> entries = readEntries(path, raws, ExtensionDisplay::Show, linked);
     std::vector<View::Changed> changes;
     changes.reserve(entries.size());
     for (qsizetype i = 0; i < raws.size(); ++i)
@@ -62,7 +63,7 @@ std::vector<LiveFolderListing::View::Changed> LiveFolderListing::readChanged(con
 LiveFolderListing::Reading LiveFolderListing::read(const QString& path, const Options& options)
 {
     Reading reading;
-    reading.result = scanDirectory(path, options);
+    reading.result = scanDirectory(path, options, {}, &reading.linked);
     const QList<PortalFileEntry>& entries = reading.result.entries;
     text::NameSortKeys keys;
     qsizetype length = 0;
@@ -248,6 +249,8 @@ bool LiveFolderListing::refresh()
     }
     const FolderWatch::NamedChanges changes = m_watch->takeNamedChanges();
     if (changes.everything) {
+        // Every view reads whole, and names the linked files anew.
+        m_watch->forgetAllLinkedEntries();
         markStale();
         return true;
     }
@@ -257,7 +260,9 @@ bool LiveFolderListing::refresh()
     if (changes.names.isEmpty())
         return true;
     // Each changed entry read once, for every view.
-    const std::vector<View::Changed> read = readChanged(m_path, changes.names);
+    QSet<QByteArray> linked;
+    const std::vector<View::Changed> read = readChanged(m_path, changes.names, &linked);
+    m_watch->forgetLinkedEntries(changes.names - linked);
     // Only the merging is timed: each changed entry is read once however long changes are held,
     // while every merge goes over the whole listing.
     QElapsedTimer updating;
@@ -270,7 +275,25 @@ bool LiveFolderListing::refresh()
         }
     }
     m_lastUpdateNanoseconds = updating.nsecsElapsed();
+    followLinked(linked);
     return true;
+}
+
+void LiveFolderListing::followLinked(const QSet<QByteArray>& names)
+{
+    if (names.isEmpty() || !m_watch)
+        return;
+    // Read again once watched: a change made between the reading and the watch went unseen.
+    const QSet<QByteArray> added = m_watch->watchLinkedEntries(names);
+    if (added.isEmpty())
+        return;
+    const std::vector<View::Changed> read = readChanged(m_path, added);
+    for (const std::shared_ptr<View>& view : liveViews()) {
+        if (view->m_warming.valid())
+            view->m_backlog.unite(added);
+        else if (!view->m_stale)
+            view->apply(read);
+    }
 }
 
 // -- one view ---------------------------------------------------------------------------------
@@ -291,6 +314,7 @@ std::optional<PortalScanResult> LiveFolderListing::View::current()
     if (m_stale) {
         adopt(read(m_folder->m_path, m_options));
         m_stale = false;
+        m_folder->followLinked(std::exchange(m_reading.linked, {}));
     }
     return m_reading.result;
 }
@@ -301,10 +325,13 @@ void LiveFolderListing::View::takeWarmReading(bool wait)
         return;
     if (!wait && m_warming.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;
-    adopt(m_warming.get());
+    Reading warmed = m_warming.get();
     m_warming = {};
+    QSet<QByteArray> linked = std::move(warmed.linked);
+    adopt(std::move(warmed));
     m_stale = false;
-    apply(readChanged(m_folder->m_path, std::exchange(m_backlog, {})));
+    apply(readChanged(m_folder->m_path, std::exchange(m_backlog, {}), &linked));
+    m_folder->followLinked(linked);
 }
 
 void LiveFolderListing::View::adopt(Reading reading)

@@ -32,6 +32,10 @@ namespace mv {
 // followed at all (a network file system, a subfolder that cannot be watched); then current()
 // gives none and the caller reads the folder itself, as before there was a watch.
 //
+// A file with other links can be changed through one in another folder, of which the folder
+// hears nothing: each such file is watched on its own (FolderWatch::watchLinkedEntries), so
+// ordinary files cost nothing more.
+//
 // Every entry shows its access time, which the orders by access time also sort by: the listings
 // follow the reads of the folder's entries (see FolderWatch::followNames) and read such an
 // entry again. They only ever stat an entry, which moves no access time, and their readings of
@@ -51,6 +55,7 @@ public:
         std::vector<QByteArray> keys; // each entry's collation key, in the entries' order
         std::vector<QByteArray> raws; // each entry's file-system name
         QSet<QByteArray> present;     // the same names, to find a changed one among them
+        QSet<QByteArray> linked;      // the names of files with other links, as read
     };
     // The folder at `path` read whole with `options`; safe on any thread.
     [[nodiscard]] static Reading read(const QString& path, const Options& options);
@@ -128,12 +133,17 @@ public:
 private:
     explicit LiveFolderListing(QString path);
     // The entries of `names` in the folder at `path` as they are now, each read once.
-    static std::vector<View::Changed> readChanged(const QString& path, const QSet<QByteArray>& names);
+    // With `linked`, the names among them that are files with other links are added to it.
+    static std::vector<View::Changed> readChanged(const QString& path, const QSet<QByteArray>& names,
+                                                  QSet<QByteArray>* linked = nullptr);
     static std::shared_ptr<LiveFolderListing> of(const QString& path);
     std::shared_ptr<View> find(const Options& options);
     // Watches the folder anew when needed, then applies what changed to every view; false
     // when its changes cannot be followed now.
     bool refresh();
+    // Watches the files of `names`, which have other links, one by one (a change through a link
+    // in another folder tells this one nothing), and reads again those newly watched.
+    void followLinked(const QSet<QByteArray>& names);
     bool ensureWatch();
     void markStale();
     QList<std::shared_ptr<View>> liveViews();

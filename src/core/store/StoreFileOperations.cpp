@@ -48,16 +48,6 @@ QString skippedNote(qsizetype skipped)
     return QStringLiteral("（跳过 ") + QString::number(skipped) + QStringLiteral(" 个已被移走、替换或改动的项目）");
 }
 
-// Device and inode name the file; a file system hands a freed inode to the next new file at
-// once, so for a file its size and modification time must also be those it arrived with. A
-// folder's time changes with every entry added or removed inside it, so it goes by its inode.
-bool sameFile(const FileIdentity& now, const FileIdentity& moved)
-{
-    if (now.device != moved.device || now.inode != moved.inode || now.isDirectory != moved.isDirectory)
-        return false;
-    return now.isDirectory || (now.size == moved.size && now.modifiedNanoseconds == moved.modifiedNanoseconds);
-}
-
 // The part of a recorded transaction that may run: the pairs whose destination still holds the
 // file that was moved there, with their identities. The rest are counted and left alone.
 struct Checked {
@@ -75,7 +65,7 @@ Checked checkIdentities(const UndoTransaction& transaction, const QList<FileIden
         const MovedFilePair& pair = transaction.moves[i];
         const auto now = FolderPortalEngine::fileIdentity(pair.destinationPath);
         // Without a remembered identity the file cannot be vouched for, so it stays where it is.
-        if (i < identities.size() && now && sameFile(*now, identities[i])) {
+        if (i < identities.size() && now && FolderPortalEngine::isSameFile(*now, identities[i])) {
             checked.runnable.moves.append(pair);
             checked.identities.append(identities[i]);
         } else {

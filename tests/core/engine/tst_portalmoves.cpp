@@ -24,6 +24,8 @@ using namespace mv;
 using namespace Qt::StringLiterals;
 using namespace mv::FolderPortalEngine;
 
+Q_DECLARE_METATYPE(mv::FolderPortalEngine::FileIdentity)
+
 namespace {
 
 QByteArray enc(const QString& path)
@@ -156,6 +158,9 @@ private Q_SLOTS:
     void partialUndoStillRedoes();
     void renameNeverReplaces_data();
     void renameNeverReplaces();
+    void sameFileRules_data();
+    void sameFileRules();
+    void identityCarriesBirthTime();
 };
 
 void PortalMovesTest::uniqueName_data()
@@ -940,6 +945,86 @@ void PortalMovesTest::renameNeverReplaces()
     // No placeholder or second name is left behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).size(),
              expected == 0 ? 1 : 2);
+}
+
+
+void PortalMovesTest::sameFileRules_data()
+{
+    // Device, inode and kind always have to agree. When both identities carry a birth time it
+    // alone decides the rest; when either lacks one (a file system that keeps none), a file must
+    // also keep its size and modification time, and a folder goes by its inode.
+    QTest::addColumn<FileIdentity>("moved");
+    QTest::addColumn<FileIdentity>("now");
+    QTest::addColumn<bool>("same");
+
+    const FileIdentity file{7, 42, 10, 1000, 500, false};
+    FileIdentity edited = file;
+    edited.size = 18;
+    edited.modifiedNanoseconds = 2000;
+    FileIdentity reborn = file; // a new file handed the same inode, size and time
+    reborn.birthNanoseconds = 1500;
+    FileIdentity otherInode = file;
+    otherInode.inode = 43;
+    FileIdentity otherDevice = file;
+    otherDevice.device = 8;
+    FileIdentity folderThere = file;
+    folderThere.isDirectory = true;
+    folderThere.size = 0;
+    const auto withoutBirth = [](FileIdentity identity) {
+        identity.birthNanoseconds.reset();
+        return identity;
+    };
+    FileIdentity folder{7, 50, 0, 1000, 500, true};
+    FileIdentity touchedFolder = folder;
+    touchedFolder.modifiedNanoseconds = 3000;
+
+    QTest::newRow("birth time: unchanged") << file << file << true;
+    QTest::newRow("birth time: edited in place") << file << edited << true;
+    QTest::newRow("birth time: new file on the same inode") << file << reborn << false;
+    QTest::newRow("birth time: another inode") << file << otherInode << false;
+    QTest::newRow("birth time: another device") << file << otherDevice << false;
+    QTest::newRow("birth time: a folder now") << file << folderThere << false;
+    QTest::newRow("birth time: folder with new entries") << folder << touchedFolder << true;
+    QTest::newRow("no birth time: unchanged") << withoutBirth(file) << withoutBirth(file) << true;
+    QTest::newRow("no birth time: edited in place") << withoutBirth(file) << withoutBirth(edited) << false;
+    QTest::newRow("no birth time: new file on the same inode, same size and time")
+        << withoutBirth(file) << withoutBirth(reborn) << true;
+    QTest::newRow("no birth time: another inode") << withoutBirth(file) << withoutBirth(otherInode) << false;
+    QTest::newRow("no birth time: folder with new entries")
+        << withoutBirth(folder) << withoutBirth(touchedFolder) << true;
+    QTest::newRow("taken without, read with: edited") << withoutBirth(file) << edited << false;
+    QTest::newRow("taken without, read with: unchanged") << withoutBirth(file) << file << true;
+    QTest::newRow("taken with, read without: edited") << file << withoutBirth(edited) << false;
+    QTest::newRow("taken with, read without: new file, same size and time") << file << withoutBirth(reborn) << true;
+}
+
+void PortalMovesTest::sameFileRules()
+{
+    QFETCH(FileIdentity, moved);
+    QFETCH(FileIdentity, now);
+    QFETCH(bool, same);
+    QCOMPARE(isSameFile(now, moved), same);
+}
+
+void PortalMovesTest::identityCarriesBirthTime()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString source = tmp.filePath(u"a.txt"_s);
+    writeFile(source, "a");
+    const auto before = fileIdentity(source);
+    QVERIFY(before);
+    if (!before->birthNanoseconds)
+        QSKIP("the temporary folder's file system keeps no birth time");
+    struct statx sx {};
+    QCOMPARE(::statx(AT_FDCWD, enc(source).constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx), 0);
+    QCOMPARE(*before->birthNanoseconds, qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec);
+
+    // A rename keeps the file, and the identity the move reports is that file's, birth time and all.
+    const MoveResult moved = moveFiles({QUrl::fromLocalFile(source)}, QUrl::fromLocalFile(tmp.filePath(u"in"_s)));
+    QVERIFY2(moved.ok(), qPrintable(describe(moved)));
+    QCOMPARE(moved.value().identities.size(), 1);
+    QCOMPARE(moved.value().identities[0], *before);
 }
 
 QTEST_GUILESS_MAIN(PortalMovesTest)

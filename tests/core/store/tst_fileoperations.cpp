@@ -13,7 +13,9 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mv;
 using namespace Qt::StringLiterals;
@@ -85,6 +87,29 @@ QStringList treeOf(const QString& folder)
     }
     tree.sort();
     return tree;
+}
+
+// Removes the file at `path` and makes another there with `bytes` until the file system hands
+// it the inode the removed one had, then gives it the removed one's modification time: a file
+// that size, time and inode cannot tell from the first. False when the inode never came back.
+bool recreateOnTheSameInode(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat before {};
+    if (::lstat(encoded.constData(), &before) != 0 || before.st_size != bytes.size())
+        return false;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        if (::unlink(encoded.constData()) != 0 || !StoreFixture::writeFile(path, bytes))
+            return false;
+        struct stat now {};
+        if (::lstat(encoded.constData(), &now) != 0)
+            return false;
+        if (now.st_ino == before.st_ino && now.st_dev == before.st_dev) {
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            return ::utimensat(AT_FDCWD, encoded.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+        }
+    }
+    return false;
 }
 
 QStringList labels(const QList<UndoTransaction>& stack)
@@ -273,7 +298,6 @@ private Q_SLOTS:
         QTest::newRow("replaced by another file of the same name") << u"replace"_s << QByteArray("someone else's a");
         // The freed inode usually goes straight to the new file.
         QTest::newRow("deleted, then made again") << u"recreate"_s << QByteArray("a new a");
-        QTest::newRow("written to in place") << u"edit"_s << QByteArray("original a, edited");
         QTest::newRow("renamed away") << u"rename"_s << QByteArray();
         QTest::newRow("replaced by a folder") << u"folder"_s << QByteArray("<folder>");
     }
@@ -299,10 +323,6 @@ private Q_SLOTS:
         } else if (change == u"recreate") {
             QVERIFY(QFile::remove(movedA));
             w.write(u"portal/a.txt"_s, "a new a");
-        } else if (change == u"edit") {
-            QFile file(movedA);
-            QVERIFY(file.open(QIODevice::Append));
-            file.write(", edited");
         } else if (change == u"rename") {
             QCOMPARE(::rename(moved.constData(), QFile::encodeName(w.path(u"portal/renamed.txt"_s)).constData()), 0);
         } else {
@@ -326,6 +346,67 @@ private Q_SLOTS:
         QCOMPARE(w.store->redoStack().size(), 1);
         QCOMPARE(w.store->redoStack().first().moves,
                  (QList<MovedFilePair>{{w.path(u"portal/b.txt"_s), w.path(u"desk/b.txt"_s)}}));
+    }
+
+    void identityIsTheFileNotItsContents_data()
+    {
+        // A file is the one that was moved when its device, inode and birth time are: edited in
+        // place it still goes back (and forth again); a new file that was handed the freed inode,
+        // with the old size and modification time, is left where it is.
+        QTest::addColumn<bool>("redo");          // changed before the redo instead of the undo
+        QTest::addColumn<bool>("edit");          // edited in place, or replaced on its inode
+        QTest::newRow("undo, edited in place") << false << true;
+        QTest::newRow("redo, edited in place") << true << true;
+        QTest::newRow("undo, another file on the same inode") << false << false;
+        QTest::newRow("redo, another file on the same inode") << true << false;
+    }
+
+    void identityIsTheFileNotItsContents()
+    {
+        QFETCH(bool, redo);
+        QFETCH(bool, edit);
+        World w;
+        w.write(u"desk/a.txt"_s, "original a");
+        w.write(u"desk/b.txt"_s, "b");
+        const auto kept = FolderPortalEngine::fileIdentity(w.path(u"desk/a.txt"_s));
+        QVERIFY(kept);
+        if (!kept->birthNanoseconds)
+            QSKIP("the temporary folder's file system keeps no birth time");
+        const QUuid fence = w.addPortal(w.path(u"portal"_s));
+        QVERIFY(w.store->moveFiles(urls({w.path(u"desk/a.txt"_s), w.path(u"desk/b.txt"_s)}), fence));
+        if (redo)
+            QVERIFY(w.store->undoLastFileOperation());
+
+        // Where the file is when the next step runs, and where that step takes it.
+        const QString here = w.path(redo ? u"desk/a.txt"_s : u"portal/a.txt"_s);
+        const QString there = w.path(redo ? u"portal/a.txt"_s : u"desk/a.txt"_s);
+        if (edit) {
+            QFile file(here);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(", edited");
+        } else if (!recreateOnTheSameInode(here, "imposter a")) {
+            QSKIP("the file system handed the freed inode to no new file");
+        }
+
+        QVERIFY(redo ? w.store->redoLastFileOperation() : w.store->undoLastFileOperation());
+        const QString done = redo ? u"已重做"_s : u"已撤销：移动 2 个项目到 portal"_s;
+        if (edit) {
+            QCOMPARE(w.status(), done);
+            QCOMPARE(StoreFixture::readFile(there), QByteArray("original a, edited"));
+            QVERIFY(!exists(here));
+        } else {
+            QCOMPARE(w.status(), done + u"（跳过 1 个已被移走、替换或改动的项目）"_s);
+            QCOMPARE(StoreFixture::readFile(here), QByteArray("imposter a"));
+            QVERIFY(!exists(there));
+        }
+        // b went along either way.
+        QCOMPARE(w.read(redo ? u"portal/b.txt"_s : u"desk/b.txt"_s), QByteArray("b"));
+        if (edit) {
+            // And the file goes back the other way as well, by the identity taken on arrival.
+            QVERIFY(redo ? w.store->undoLastFileOperation() : w.store->redoLastFileOperation());
+            QCOMPARE(StoreFixture::readFile(here), QByteArray("original a, edited"));
+            QVERIFY(!exists(there));
+        }
     }
 
     void everyFileGoneStillUndoes()

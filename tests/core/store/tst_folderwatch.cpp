@@ -353,6 +353,61 @@ private Q_SLOTS:
         QCOMPARE(delivered.count(), 1);
     }
 
+    // A file with another name in another folder is changed through that name without a word
+    // to its folder. Named by the reader, it is watched on its own: such a change then counts,
+    // named after the entry, and is told. Forgotten, its kernel watch goes.
+    void linkedEntriesAreWatchedOnTheirOwn()
+    {
+        Fixture fixture;
+        const QString elsewhere = fixture.other + u"/a elsewhere.txt"_s;
+        QCOMPARE(::link(QFile::encodeName(fixture.in(u"a.txt"_s)).constData(), QFile::encodeName(elsewhere).constData()), 0);
+        const auto file = folderIdentity(fixture.in(u"a.txt"_s));
+        QVERIFY(file);
+        const auto watch = FolderWatch::open(fixture.folder);
+        QVERIFY(watch);
+        if (!vouchedFor(watch.get()))
+            QSKIP("the temporary folder lies on a file system whose changes are not seen");
+        watch->followNames(false);
+        (void)watch->takeNamedChanges();
+        QCOMPARE(watch->watchLinkedEntries({"a.txt"}), QSet<QByteArray>{"a.txt"});
+        QCOMPARE(watch->watchLinkedEntries({"a.txt"}), QSet<QByteArray>{}); // the same file still
+        QCOMPARE(inotifyWatchesOn(*file).size(), 1);
+        // A name gone since it was read is no file to watch, and no reason to vouch for nothing.
+        QCOMPARE(watch->watchLinkedEntries({"gone.txt"}), QSet<QByteArray>{});
+
+        QSignalSpy delivered(watch.get(), &FolderWatch::changed);
+        const auto stamp = watch->stampBeforeReading();
+        QVERIFY(stamp);
+        QVERIFY(writeFile(elsewhere, " and more", QIODevice::Append));
+        QVERIFY(!watch->unchangedSince(*stamp));
+        const FolderWatch::NamedChanges changes = watch->takeNamedChanges();
+        QVERIFY(!changes.everything);
+        QCOMPARE(changes.names, QSet<QByteArray>{"a.txt"});
+        QVERIFY(delivered.wait(deliveryTimeout));
+
+        watch->forgetLinkedEntries({"a.txt"});
+        QVERIFY(inotifyWatchesOn(*file).isEmpty());
+    }
+
+    // The folder's own permissions changed: whether it can still be read at all is in question,
+    // so it is read whole again.
+    void folderPermissionsChangedReadsItWhole()
+    {
+        Fixture fixture;
+        const auto watch = FolderWatch::open(fixture.folder);
+        QVERIFY(watch);
+        if (!vouchedFor(watch.get()))
+            QSKIP("the temporary folder lies on a file system whose changes are not seen");
+        watch->followNames(false);
+        (void)watch->takeNamedChanges();
+        const auto stamp = watch->stampBeforeReading();
+        QVERIFY(stamp);
+        QCOMPARE(::chmod(QFile::encodeName(fixture.folder).constData(), 0), 0);
+        QVERIFY(!watch->unchangedSince(*stamp));
+        QVERIFY(watch->takeNamedChanges().everything);
+        QCOMPARE(::chmod(QFile::encodeName(fixture.folder).constData(), 0755), 0);
+    }
+
     // A moved folder is still the folder watched: its changes are delivered at its new place,
     // and a folder made at the old path is someone else's.
     void movedFolderIsFollowed()

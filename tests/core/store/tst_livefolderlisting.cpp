@@ -275,6 +275,79 @@ private Q_SLOTS:
         QCOMPARE(warmed->current(), std::optional(scanDirectory(folder, byDate)));
     }
 
+    // A file with another name in another folder changes through that name without a word to
+    // its own folder: each listing still follows it, and tells of it, whether the file was in
+    // the folder when the listing was read or moved in after. Once the other name is gone the
+    // file is an ordinary one again, watched through its folder alone.
+    void filesChangedThroughALinkElsewhere_data()
+    {
+        QTest::addColumn<bool>("linkedBeforeReading");
+        QTest::newRow("there when the listing was read") << true;
+        QTest::newRow("moved in after") << false;
+    }
+
+    void filesChangedThroughALinkElsewhere()
+    {
+        QFETCH(bool, linkedBeforeReading);
+        QTemporaryDir root;
+        const QString folder = root.filePath(u"portal"_s);
+        const QString elsewhere = root.filePath(u"elsewhere"_s);
+        const QString flushFolder = root.filePath(u"flush"_s);
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(elsewhere) && QDir().mkpath(flushFolder));
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(test::makeListedFile(folder + u"/file %1.txt"_s.arg(i), 10 * (i + 1), test::listingBase + 100 * i));
+        if (!followable(folder))
+            QSKIP("the temporary folder lies on a file system whose changes are not seen");
+        const QByteArray file = QFile::encodeName(folder + (linkedBeforeReading ? u"/file 0.txt"_s : u"/moved in.txt"_s));
+        const QByteArray link = QFile::encodeName(elsewhere + u"/other name.txt"_s);
+        const QByteArray incoming = QFile::encodeName(elsewhere + u"/incoming.txt"_s);
+        if (linkedBeforeReading)
+            QCOMPARE(::link(file.constData(), link.constData()), 0);
+        else
+            QVERIFY(test::makeListedFile(QFile::decodeName(link), 3, test::listingBase + 50));
+
+        QList<Options> options;
+        for (const FenceSortMode mode : {FenceSortMode::nameAsc, FenceSortMode::dateModifiedDesc, FenceSortMode::sizeDesc})
+            options.append({HiddenFiles::Skip, ExtensionDisplay::Show, QString(), mode, {}});
+        std::vector<std::shared_ptr<LiveFolderListing::View>> views;
+        for (const Options& option : options)
+            views.push_back(LiveFolderListing::view(folder, option));
+        const auto allFresh = [&] {
+            for (size_t i = 0; i < views.size(); ++i) {
+                const PortalScanResult fresh = scanDirectory(folder, options[qsizetype(i)]);
+                const std::optional<PortalScanResult> kept = views[i]->current();
+                if (!kept || *kept != fresh) {
+                    qWarning("options %d:\n kept  %s\n fresh %s", int(i), qPrintable(kept ? describe(*kept) : u"none"_s),
+                             qPrintable(describe(fresh)));
+                    return false;
+                }
+            }
+            return true;
+        };
+        QVERIFY(allFresh());
+        int flushes = 0;
+        if (!linkedBeforeReading) {
+            QCOMPARE(::link(link.constData(), incoming.constData()), 0);
+            QCOMPARE(::rename(incoming.constData(), file.constData()), 0);
+            QVERIFY(allFresh());
+        }
+        QSignalSpy told(&views.front()->folder(), &LiveFolderListing::changed);
+
+        // Written through the other name: the oldest and smallest becomes the newest and largest.
+        QVERIFY(writeBytes(link, 500, O_APPEND));
+        QVERIFY(test::deliverQueuedChanges(flushFolder, flushes, deliveryTimeout));
+        QVERIFY(!told.isEmpty());
+        QVERIFY(allFresh());
+        QVERIFY(setTimes(link, test::listingBase - 5000, test::listingBase - 4000));
+        QVERIFY(allFresh());
+
+        // The other name removed, the file is changed through its own name as any other.
+        QCOMPARE(::unlink(link.constData()), 0);
+        QVERIFY(allFresh());
+        QVERIFY(writeBytes(file, 7, O_APPEND));
+        QVERIFY(allFresh());
+    }
+
     // Changes the kernel could not queue are lost: the listing is read whole again.
     void lostChangesReadTheFolderAgain()
     {
