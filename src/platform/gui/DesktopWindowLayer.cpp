@@ -45,13 +45,17 @@ enum Atom : std::size_t {
     netWmStateSticky,
     netWmStateSkipTaskbar,
     netWmStateSkipPager,
+    kdeNetWmStateSkipSwitcher,
+    netWmStateDemandsAttention,
     netWmDesktop,
+    netSupported,
     atomCount,
 };
 
 constexpr std::array<const char*, atomCount> atomNames{
     "_NET_WM_STATE",        "_NET_WM_STATE_ABOVE",        "_NET_WM_STATE_BELOW",      "_NET_WM_STATE_STAYS_ON_TOP",
-    "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_DESKTOP",
+    "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_KDE_NET_WM_STATE_SKIP_SWITCHER",
+    "_NET_WM_STATE_DEMANDS_ATTENTION", "_NET_WM_DESKTOP", "_NET_SUPPORTED",
 };
 
 // EWMH: the actions of a _NET_WM_STATE message, the source of a request made by an ordinary
@@ -68,6 +72,9 @@ struct NativeWindow {
     xcb_window_t window = XCB_NONE;
     xcb_window_t root = XCB_NONE;
     bool mapped = false;
+    // The window manager leaves such windows out of window switching (KWin's Alt+Tab); asked
+    // for only where it says it knows the state.
+    bool skipSwitcher = false;
     std::array<xcb_atom_t, atomCount> atoms{};
 };
 
@@ -107,6 +114,15 @@ std::optional<NativeWindow> nativeWindow(QWindow* window)
         return std::nullopt;
     native.root = geometry->root;
     native.mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+
+    const auto supportedCookie = xcb_get_property(native.connection, 0, native.root, native.atoms[netSupported],
+                                                  XCB_ATOM_ATOM, 0, 4096);
+    Reply<xcb_get_property_reply_t> supported(xcb_get_property_reply(native.connection, supportedCookie, nullptr));
+    if (supported && supported->type == XCB_ATOM_ATOM && supported->format == 32) {
+        const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
+        const auto* end = values + xcb_get_property_value_length(supported.get()) / sizeof(xcb_atom_t);
+        native.skipSwitcher = std::find(values, end, native.atoms[kdeNetWmStateSkipSwitcher]) != end;
+    }
     return native;
 }
 
@@ -114,16 +130,22 @@ std::optional<NativeWindow> nativeWindow(QWindow* window)
 std::vector<xcb_atom_t> addedStates(const NativeWindow& native, DesktopLayer layer)
 {
     const auto& a = native.atoms;
-    return {layer == DesktopLayer::desktop ? a[netWmStateBelow] : a[netWmStateAbove], a[netWmStateSticky],
-            a[netWmStateSkipTaskbar], a[netWmStateSkipPager]};
+    std::vector<xcb_atom_t> states{layer == DesktopLayer::desktop ? a[netWmStateBelow] : a[netWmStateAbove],
+                                   a[netWmStateSticky], a[netWmStateSkipTaskbar], a[netWmStateSkipPager]};
+    if (native.skipSwitcher)
+        states.push_back(a[kdeNetWmStateSkipSwitcher]);
+    return states;
 }
 
 std::vector<xcb_atom_t> removedStates(const NativeWindow& native, DesktopLayer layer)
 {
+    // DEMANDS_ATTENTION: a window manager with focus-stealing prevention (KWin) marks every new
+    // window it does not activate, and ours are shown without activation on purpose. Nothing on
+    // the desktop layer waits for the user, so the mark goes as soon as the window is mapped.
     const auto& a = native.atoms;
     if (layer == DesktopLayer::desktop)
-        return {a[netWmStateAbove], a[netWmStateStaysOnTop]};
-    return {a[netWmStateBelow]};
+        return {a[netWmStateAbove], a[netWmStateStaysOnTop], a[netWmStateDemandsAttention]};
+    return {a[netWmStateBelow], a[netWmStateDemandsAttention]};
 }
 
 // Before the window manager has the window: the properties it reads when it takes it. The other

@@ -7,7 +7,8 @@ namespace mv::platform {
 // Where a top-level window sits among the desktop's windows.
 enum class DesktopLayer {
     // On the desktop: below ordinary windows, on every workspace, left out of the task bar,
-    // the pager and window switching.
+    // the pager and window switching (where the window manager offers a state for it), and
+    // never marked as demanding attention.
     desktop,
     // Raised for a moment above ordinary windows (Peek), still on every workspace and out of
     // the task bar and pager.

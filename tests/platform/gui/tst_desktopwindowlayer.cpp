@@ -67,6 +67,63 @@ public:
         return names;
     }
 
+    // Adds `name` to what the window manager says it supports, as one that knows it would.
+    void advertise(const QByteArray& name)
+    {
+        const xcb_atom_t value = atom(name);
+        xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 1,
+                            &value);
+        sync();
+    }
+
+    // Listens from now on to the requests clients send the window manager through the root.
+    void watchRequests()
+    {
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        sync();
+    }
+
+    // The windows for which a state `name` was asked to be added since watchRequests().
+    QList<xcb_window_t> windowsAskingFor(const QByteArray& name)
+    {
+        const xcb_atom_t state = atom(name);
+        const xcb_atom_t netWmState = atom("_NET_WM_STATE");
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            Reply<xcb_generic_event_t> owned(event);
+            if ((event->response_type & ~0x80) != XCB_CLIENT_MESSAGE)
+                continue;
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            if (message->type == netWmState && message->data.data32[0] == 1
+                && (message->data.data32[1] == state || message->data.data32[2] == state))
+                m_asking.append(message->window);
+        }
+        return m_asking;
+    }
+
+    // What a window manager with focus-stealing prevention does to a window it maps without
+    // activating it: marks it as demanding attention. Waits until the request is delivered.
+    void markDemandingAttention(xcb_window_t window)
+    {
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = window;
+        request.type = atom("_NET_WM_STATE");
+        request.data.data32[0] = 1;
+        request.data.data32[1] = atom("_NET_WM_STATE_DEMANDS_ATTENTION");
+        request.data.data32[3] = 2;
+        xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&request));
+        sync();
+    }
+
+    // Whether _NET_WM_STATE holds `name`.
+    bool hasState(xcb_window_t window, const QByteArray& name) const
+    {
+        return property(window, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(atom(name));
+    }
+
     // Waits until the window manager has handled everything Qt has sent so far. It takes its
     // requests in order, so its answer to one more sent after them (frame extents for a window
     // of ours it does not manage, which changes nothing else) shows it got past them.
@@ -130,6 +187,13 @@ public:
     }
 
 private:
+    void sync() const
+    {
+        xcb_flush(m_connection);
+        Reply<xcb_get_input_focus_reply_t> reply(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
     xcb_atom_t atom(const QByteArray& name) const
     {
         Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
@@ -174,6 +238,7 @@ private:
     xcb_connection_t* m_connection;
     xcb_window_t m_root = XCB_NONE;
     xcb_window_t m_marker = XCB_NONE;
+    QList<xcb_window_t> m_asking;
 };
 
 XServer::~XServer()
@@ -211,6 +276,39 @@ public:
 private:
     const XServer& m_server;
     xcb_window_t m_window;
+};
+
+// Marks each of `windows` as demanding attention the moment the window manager maps it, before
+// anything we ask after the map can reach the window manager (installed last, it runs first).
+class AttentionMarker final : public QAbstractNativeEventFilter {
+public:
+    AttentionMarker(XServer& server, QList<xcb_window_t> windows)
+        : m_server(server)
+        , m_windows(std::move(windows))
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    QList<xcb_window_t> marked;
+
+    // QAbstractNativeEventFilter
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override
+    {
+        (void)result;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (eventType != "xcb_generic_event_t" || (event->response_type & ~0x80) != XCB_MAP_NOTIFY)
+            return false;
+        const xcb_window_t window = static_cast<const xcb_map_notify_event_t*>(message)->window;
+        if (m_windows.contains(window) && !marked.contains(window)) {
+            m_server.markDemandingAttention(window);
+            marked.append(window);
+        }
+        return false;
+    }
+
+private:
+    XServer& m_server;
+    QList<xcb_window_t> m_windows;
 };
 
 // A fence-like window: frameless, top level, with its native window made so the layer can be
@@ -374,6 +472,37 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_server.isStackedBelow(nativeId(*fence), nativeId(ordinary)), windowManagerTimeout);
     }
 
+    // Fences stay out of every window switching the window manager offers (it advertises
+    // KWin's state here, as KWin would), both when mapped and asked again once mapped.
+    void outOfWindowSwitching()
+    {
+        m_server.advertise("_KDE_NET_WM_STATE_SKIP_SWITCHER");
+        m_server.watchRequests();
+        const auto fences = fenceWindows();
+        for (const auto& fence : fences)
+            QVERIFY(m_server.hasState(nativeId(*fence), "_KDE_NET_WM_STATE_SKIP_SWITCHER"));
+        QVERIFY(showAtStart(fences));
+        for (const auto& fence : fences)
+            QVERIFY(m_server.windowsAskingFor("_KDE_NET_WM_STATE_SKIP_SWITCHER").contains(nativeId(*fence)));
+        QCOMPARE(m_server.layerStates(nativeId(*fences.front())), expected(DesktopLayer::desktop));
+    }
+
+    // None waits for the user's attention after start, also under a window manager that marks
+    // every window it maps without activating it.
+    void noneDemandsAttention()
+    {
+        const auto fences = fenceWindows();
+        QList<xcb_window_t> ids;
+        for (const auto& fence : fences)
+            ids.append(nativeId(*fence));
+        const AttentionMarker marker(m_server, ids);
+        QVERIFY(showAtStart(fences));
+        QTRY_COMPARE_WITH_TIMEOUT(marker.marked.size(), ids.size(), windowManagerTimeout);
+        QVERIFY(m_server.settle());
+        for (const xcb_window_t id : ids)
+            QVERIFY2(!m_server.hasState(id, "_NET_WM_STATE_DEMANDS_ATTENTION"), qPrintable(QString::number(id)));
+    }
+
     // Nothing to put on a layer without a native window; making one here would go behind the
     // widget that owns the window.
     void refusedWithoutNativeWindow()
@@ -386,6 +515,39 @@ private Q_SLOTS:
     }
 
 private:
+    // Four fences put on the desktop layer before their first show, shown without activation as
+    // the panels are.
+    static std::vector<std::unique_ptr<QWidget>> fenceWindows()
+    {
+        std::vector<std::unique_ptr<QWidget>> fences;
+        for (int i = 0; i < 4; ++i) {
+            auto fence = fenceWindow();
+            fence->setAttribute(Qt::WA_ShowWithoutActivating);
+            fence->move(20 + 40 * i, 20 + 60 * i);
+            applyDesktopLayer(fence->windowHandle(), DesktopLayer::desktop);
+            fences.push_back(std::move(fence));
+        }
+        return fences;
+    }
+
+    // Shows them all at once while the user works in an ordinary window, as at start, and waits
+    // until the window manager is past it. The user's window keeps the focus.
+    bool showAtStart(const std::vector<std::unique_ptr<QWidget>>& fences)
+    {
+        QWidget ordinary;
+        ordinary.setGeometry(600, 100, 320, 240);
+        ordinary.show();
+        if (!QTest::qWaitForWindowActive(&ordinary))
+            return false;
+        for (const auto& fence : fences)
+            fence->show();
+        for (const auto& fence : fences) {
+            if (!QTest::qWaitForWindowExposed(fence.get()))
+                return false;
+        }
+        return m_server.settle() && ordinary.isActiveWindow();
+    }
+
     // The layer's states as the window manager shows them. One that does not support STICKY
     // (openbox) keeps a window on every workspace through _NET_WM_DESKTOP alone, checked apart.
     QStringList expected(DesktopLayer layer) const
