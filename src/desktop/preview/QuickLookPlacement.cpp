@@ -1,6 +1,7 @@
 #include "desktop/preview/QuickLookPlacement.h"
 
-#include <QGuiApplication>
+#include "platform/gui/WorkingScreen.h"
+
 #include <QRect>
 #include <QScreen>
 
@@ -8,9 +9,7 @@ namespace mv::quicklook {
 
 std::optional<QPoint> openingOrigin(QSize panelSize)
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen && !QGuiApplication::screens().isEmpty())
-        screen = QGuiApplication::screens().constFirst();
+    const QScreen* screen = platform::workingScreen();
     if (!screen)
         return std::nullopt;
     const QRect visible = screen->availableGeometry();

@@ -6,6 +6,7 @@
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/SpotSearchHUDPanel.h"
 #include "desktop/shell/SpotSearchHUDView.h"
+#include "platform/gui/WorkingScreen.h"
 
 #include <QGuiApplication>
 #include <QPropertyAnimation>
@@ -43,9 +44,7 @@ QPoint SpotSearchWindowController::panelOrigin(const QRect& area, const QSize& p
 
 std::optional<QRect> SpotSearchWindowController::mainScreenArea()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen && !QGuiApplication::screens().isEmpty())
-        screen = QGuiApplication::screens().constFirst();
+    const QScreen* screen = platform::workingScreen();
     if (!screen)
         return std::nullopt;
     return screen->availableGeometry();

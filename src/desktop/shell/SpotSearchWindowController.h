@@ -78,6 +78,8 @@ public:
     // Where the panel's top-left corner goes on `area`: centred across, its top edge the larger
     // of 16 % of the area's height and 80 below the area's top.
     static QPoint panelOrigin(const QRect& area, const QSize& panelSize);
+    // The visible area of the screen the user works in (that of the focused window, else the
+    // one under the pointer).
     static std::optional<QRect> mainScreenArea();
 
 private:
