@@ -8,7 +8,6 @@
 #include "desktop/shell/SpotSearchHUDView.h"
 #include "platform/gui/WorkingScreen.h"
 
-#include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QScreen>
 

@@ -72,7 +72,9 @@ std::optional<qsizetype> chooseWorkingScreen(const QList<QRect>& screens, const 
     if (focusedWindow) {
         for (qsizetype i = 0; i < screens.size(); ++i) {
             const qint64 shared = area(screens[i].intersected(*focusedWindow));
-            if (shared > chosenArea || (shared > 0 && shared == chosenArea && underPointer(i) && !underPointer(*chosen))) {
+            const bool tieWonByPointer =
+                shared > 0 && shared == chosenArea && underPointer(i) && !underPointer(*chosen);
+            if (shared > chosenArea || tieWonByPointer) {
                 chosen = i;
                 chosenArea = shared;
             }

@@ -125,8 +125,10 @@ int main(int argc, char** argv)
     if (!file.open(QIODevice::WriteOnly))
         return 1;
     file.write(R"({"screens": [
-        {"name": "left", "x": 0, "y": 0, "width": 1000, "height": 700, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-        {"name": "right", "x": 1000, "y": 0, "width": 1200, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
+        {"name": "left", "x": 0, "y": 0, "width": 1000, "height": 700,
+         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+        {"name": "right", "x": 1000, "y": 0, "width": 1200, "height": 800,
+         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
     ]})");
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toUtf8());

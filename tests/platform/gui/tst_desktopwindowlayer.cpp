@@ -113,7 +113,8 @@ public:
         request.data.data32[0] = 1;
         request.data.data32[1] = atom("_NET_WM_STATE_DEMANDS_ATTENTION");
         request.data.data32[3] = 2;
-        xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        xcb_send_event(m_connection, 0, m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&request));
         sync();
     }
