@@ -1,5 +1,6 @@
-# scripts/install-desktop-entry into a private home, then `--remove`: the entry and every
-# installed file are gone, morvanteel:// has no handler any more (in mimeapps.list, the desktop
+# scripts/install-desktop-entry into a private home, then `--autostart` (a valid autostart entry
+# that the session runs by its Exec line), then `--remove`: the entries and every installed file
+# are gone, morvanteel:// has no handler any more (in mimeapps.list, the desktop
 # database and for `xdg-mime query default`), and the user's other associations stay.
 # Called with -DBUILD_DIR=... -DSOURCE_DIR=... ; prints "SKIP: ..." when a tool it needs is missing.
 cmake_minimum_required(VERSION 3.25)
@@ -43,6 +44,23 @@ endif()
 in_home(handler "${XDG_MIME}" query default x-scheme-handler/morvanteel)
 if(NOT handler STREQUAL "${name}.desktop")
   message(FATAL_ERROR "after installing, morvanteel:// opens '${handler}', not ${name}.desktop")
+endif()
+
+in_home(output "${script}" --autostart)
+set(autostart "${home}/.config/autostart/${name}.desktop")
+if(NOT EXISTS "${autostart}")
+  message(FATAL_ERROR "no autostart entry after --autostart:\n${output}")
+endif()
+find_program(VALIDATE desktop-file-validate)
+if(VALIDATE)
+  execute_process(COMMAND "${VALIDATE}" "${autostart}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0 OR NOT output STREQUAL "")
+    message(FATAL_ERROR "desktop-file-validate ${autostart} (${result}):\n${output}")
+  endif()
+endif()
+file(READ "${autostart}" content)
+if(NOT content MATCHES "\nExec=${home}/.local/bin/morvanteel %u\n" OR content MATCHES "\n(DBusActivatable|MimeType)=")
+  message(FATAL_ERROR "${autostart} does not run the installed program by its Exec line:\n${content}")
 endif()
 
 in_home(output "${script}" --remove)
