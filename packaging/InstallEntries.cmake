@@ -1,5 +1,7 @@
 # Run by `cmake --install`: writes the desktop entry and the session bus's activation file with
-# the installed program's path, then installs them (file(INSTALL) adds DESTDIR itself).
+# the installed program's path straight into their place under DESTDIR, never into the build
+# folder, so that two installs of one build do not write the same files; each is recorded in the
+# install manifest as file(INSTALL) would record it.
 set(name org.morvanteel.Morvanteel)
 if(IS_ABSOLUTE "${MORVANTEEL_BINDIR}")
   set(bindir "${MORVANTEEL_BINDIR}")
@@ -28,8 +30,6 @@ else()
   set(service_program "'${quoted}'")
 endif()
 
-file(MAKE_DIRECTORY "${MORVANTEEL_STAGING_DIR}")
-
 # The lines of a file as a list; its own semicolons (the entry's lists) held aside meanwhile.
 function(read_lines path out)
   file(READ "${path}" content)
@@ -38,9 +38,17 @@ function(read_lines path out)
   string(REPLACE "\n" ";" content "${content}")
   set(${out} "${content}" PARENT_SCOPE)
 endfunction()
-function(write_lines path text)
+# Writes one installed file, with the mode file(INSTALL) would give it.
+function(install_text path text)
+  set(target "$ENV{DESTDIR}${path}")
+  message(STATUS "Installing: ${target}")
+  get_filename_component(folder "${target}" DIRECTORY)
+  file(MAKE_DIRECTORY "${folder}")
   string(REPLACE "<semicolon>" ";" text "${text}")
-  file(WRITE "${path}" "${text}")
+  file(WRITE "${target}" "${text}")
+  file(CHMOD "${target}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  # The manifest names installed files as they will be, without DESTDIR.
+  set(CMAKE_INSTALL_MANIFEST_FILES ${CMAKE_INSTALL_MANIFEST_FILES} "${path}" PARENT_SCOPE)
 endfunction()
 
 read_lines("${MORVANTEEL_PACKAGING_DIR}/${name}.desktop" lines)
@@ -57,7 +65,7 @@ foreach(line IN LISTS lines)
     string(APPEND entry "${line}\n")
   endif()
 endforeach()
-write_lines("${MORVANTEEL_STAGING_DIR}/${name}.desktop" "${entry}")
+install_text("${datadir}/applications/${name}.desktop" "${entry}")
 
 read_lines("${MORVANTEEL_PACKAGING_DIR}/${name}.service" lines)
 set(service "")
@@ -68,9 +76,4 @@ foreach(line IN LISTS lines)
     string(APPEND service "${line}\n")
   endif()
 endforeach()
-write_lines("${MORVANTEEL_STAGING_DIR}/${name}.service" "${service}")
-
-file(INSTALL DESTINATION "${datadir}/applications" TYPE FILE PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
-     FILES "${MORVANTEEL_STAGING_DIR}/${name}.desktop")
-file(INSTALL DESTINATION "${datadir}/dbus-1/services" TYPE FILE PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
-     FILES "${MORVANTEEL_STAGING_DIR}/${name}.service")
+install_text("${datadir}/dbus-1/services/${name}.service" "${service}")
