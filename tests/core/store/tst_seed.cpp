@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(tools[3].kind, FenceItemKind::folder);
         QCOMPARE(tools[4].target, QStringLiteral("morvanteel://smart-tidy"));
         QCOMPARE(tools[5].target, QStringLiteral("morvanteel://spot-search"));
-        QCOMPARE(tools[5].badgeText, std::optional<QString>(QStringLiteral("Ctrl+K")));
+        QCOMPARE(tools[5].badgeText, std::optional<QString>(QStringLiteral("Super+K")));
         const QList<FenceItem>& docs = seed.fences[1].tabs[1].items;
         QCOMPARE(docs.size(), 3);
         QVERIFY(docs[0].target.endsWith(QStringLiteral("/documentation/swiftui/applying-liquid-glass-to-custom-views")));
