@@ -1,4 +1,9 @@
 #include "core/store/support/StoreFixture.h"
+#include "design/DesignEnvironment.h"
+#include "design/LiquidGlassPillButton.h"
+#include "desktop/controlcenter/ControlCenterTabBinding.h"
+#include "desktop/controlcenter/ControlCenterView.h"
+#include "desktop/controlcenter/QuickControlSwitch.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/HotKeyRouter.h"
 #include "desktop/shell/StatusBarMenuController.h"
@@ -31,6 +36,27 @@ QString shortcutOf(const QMenu& menu, const QString& title)
     }
     return u"missing"_s;
 }
+
+// Holds the control center's page.
+class PageOwner final : public QObject {
+    Q_OBJECT
+
+public:
+    ControlCenterTab page() const { return m_page; }
+    void setPage(ControlCenterTab page)
+    {
+        if (m_page == page)
+            return;
+        m_page = page;
+        Q_EMIT pageChanged();
+    }
+
+Q_SIGNALS:
+    void pageChanged();
+
+private:
+    ControlCenterTab m_page = ControlCenterTab::workspaces;
+};
 
 } // namespace
 
@@ -88,8 +114,6 @@ private Q_SLOTS:
         auto manager = std::make_unique<DesktopPanelManager>(*store);
         StatusBarMenuController controller(*store, *manager, StatusBarMenuController::Callbacks{}, [] { return false; });
 
-        QVERIFY(manager->hotKeys().isHeldElsewhere(HotKeyRouter::peekHotKey));
-        QVERIFY(!manager->hotKeys().isHeldElsewhere(HotKeyRouter::spotSearchHotKey));
         QCOMPARE(store->lastStatusMessage(),
                  std::optional<QString>(u"全局快捷键 Alt+Space 已被其他程序占用，请从菜单使用 Peek 桌面透视。"_s));
         for (int i = 0; i < 2; ++i) {
@@ -99,6 +123,16 @@ private Q_SLOTS:
             QCOMPARE(shortcutOf(menu, u"快速隐藏桌面围栏"_s), u"Alt+H"_s);
             QCOMPARE(shortcutOf(menu, u"打开 SpotSearch 检索"_s), u"Meta+K"_s);
         }
+        DesignEnvironment environment;
+        PageOwner owner;
+        ControlCenterView view(*store, *manager,
+                               bindControlCenterTab(&owner, &PageOwner::page, &PageOwner::setPage, &PageOwner::pageChanged),
+                               {}, &environment);
+        QCOMPARE(view.peekSwitch()->text(), u"Peek 桌面透视"_s);
+        QCOMPARE(view.curtainSwitch()->text(), u"隐身隐藏围栏 (Alt+H)"_s);
+        QCOMPARE(view.spotSearchButton()->title(), u"SpotSearch 检索 (Super+K)"_s);
+        QVERIFY(manager->hotKeys().isHeldElsewhere(HotKeyRouter::peekHotKey));
+        QVERIFY(!manager->hotKeys().isHeldElsewhere(HotKeyRouter::spotSearchHotKey));
         QCOMPARE(told.count(), 1);
 
         manager.reset();
