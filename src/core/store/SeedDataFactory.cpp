@@ -1,6 +1,7 @@
 #include "core/store/SeedDataFactory.h"
 
 #include "core/engine/SmartRulesEngine.h"
+#include "core/models/PlatformWords.h"
 
 #include <QDir>
 
@@ -83,8 +84,9 @@ public:
         item.kind = row.kind;
         item.target = row.target ? text(row.target) : m_demoRoot;
         item.symbolName = text(row.symbolName);
+        // A badge naming a key names a hot key of the whole desktop (SpotSearch's).
         if (row.badgeText)
-            item.badgeText = text(row.badgeText);
+            item.badgeText = withGlobalHotKeyWords(text(row.badgeText));
         item.isPinned = row.isPinned;
         return item;
     }
@@ -167,7 +169,7 @@ SeedBundle makeDefaultSeed(const QString& demoRootPath, const StoreEnvironment& 
         make.item({"快捷指令", "自动化流", FenceItemKind::shortcut, "shortcuts://", "wand.and.stars", "Flow", false}),
         make.item({"文件管理器", "暂存根目录", FenceItemKind::folder, nullptr, "folder.fill", "Dir", false}),
         make.item({"一键智能整理", "预演并归档", FenceItemKind::command, "morvanteel://smart-tidy", "sparkles.rectangle.stack.fill", "Action", false}),
-        make.item({"SpotSearch", "全局检索", FenceItemKind::command, "morvanteel://spot-search", "magnifyingglass", "Super+K", false}),
+        make.item({"SpotSearch", "全局检索", FenceItemKind::command, "morvanteel://spot-search", "magnifyingglass", "⌘K", false}),
     };
     FenceTab docs = make.tab({"研发文档", "globe", FenceKind::curated, nullptr, FenceSortMode::nameAsc});
     docs.items = {

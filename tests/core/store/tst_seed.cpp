@@ -186,6 +186,8 @@ private Q_SLOTS:
         QCOMPARE(note.count(u'\n'), 4);
         QVERIFY(!note.endsWith(u'\n'));
         QVERIFY(note.endsWith(QStringLiteral("• Ctrl + Z：安全撤销最近一次文件归类移动")));
+        // The search hot key of the whole desktop is Super's; undo, in our own windows, Ctrl's.
+        QVERIFY(note.contains(QStringLiteral("\n• Super + K：SpotSearch 毫秒检索全部文件\n")));
         QCOMPARE(seed.fences[7].tabs[0].noteText,
                  QStringLiteral("好的界面应当像自然界的光与玻璃：响应手指的速度，在边界柔和回弹，不打扰思考本身。"));
     }
