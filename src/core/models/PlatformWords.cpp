@@ -5,18 +5,31 @@
 
 namespace mv {
 
-QString withPlatformWords(const QString& text)
+namespace {
+
+QString replaced(QString text, const QString& command)
 {
-    static const std::array<std::pair<QString, QString>, 4> words{{
-        {QStringLiteral("⌘"), QStringLiteral("Ctrl+")},
+    static const std::array<std::pair<QString, QString>, 3> words{{
         {QStringLiteral("⌥"), QStringLiteral("Alt+")},
         {QStringLiteral("访达"), QStringLiteral("文件管理器")},
         {QStringLiteral("废纸篓"), QStringLiteral("回收站")},
     }};
-    QString result = text;
+    text.replace(QStringLiteral("⌘"), command);
     for (const auto& [from, to] : words)
-        result.replace(from, to);
-    return result;
+        text.replace(from, to);
+    return text;
+}
+
+} // namespace
+
+QString withPlatformWords(const QString& text)
+{
+    return replaced(text, QStringLiteral("Ctrl+"));
+}
+
+QString withGlobalHotKeyWords(const QString& text)
+{
+    return replaced(text, QStringLiteral("Super+"));
 }
 
 } // namespace mv

@@ -1,6 +1,7 @@
 #include "core/store/SeedDataFactory.h"
 
 #include "core/engine/SmartRulesEngine.h"
+#include "core/models/PlatformWords.h"
 
 #include <QDir>
 
@@ -83,8 +84,9 @@ public:
         item.kind = row.kind;
         item.target = row.target ? text(row.target) : m_demoRoot;
         item.symbolName = text(row.symbolName);
+        // A badge naming a key names a hot key of the whole desktop (SpotSearch's).
         if (row.badgeText)
-            item.badgeText = text(row.badgeText);
+            item.badgeText = withGlobalHotKeyWords(text(row.badgeText));
         item.isPinned = row.isPinned;
         return item;
     }
@@ -113,12 +115,13 @@ private:
     const StoreEnvironment& m_environment;
 };
 
-// The keys as this desktop names them and the hot keys bind them: Alt and Ctrl.
+// The keys as this desktop names them and the hot keys bind them: Alt, Super for the search
+// hot key of the whole desktop, and Ctrl for undo, which works in our own windows.
 const char* const shortcutsNote =
     "• 双击围栏标题栏：顺滑卷起 / 展开胶囊\n"
     "• Alt + Space：Peek 透视所有桌面围栏\n"
     "• Alt + H：一键隐身桌面围栏展示壁纸\n"
-    "• Ctrl + K：SpotSearch 毫秒检索全部文件\n"
+    "• Super + K：SpotSearch 毫秒检索全部文件\n"
     "• Ctrl + Z：安全撤销最近一次文件归类移动";
 
 const char* const readingNote = "好的界面应当像自然界的光与玻璃：响应手指的速度，在边界柔和回弹，不打扰思考本身。";
@@ -166,7 +169,7 @@ SeedBundle makeDefaultSeed(const QString& demoRootPath, const StoreEnvironment& 
         make.item({"快捷指令", "自动化流", FenceItemKind::shortcut, "shortcuts://", "wand.and.stars", "Flow", false}),
         make.item({"文件管理器", "暂存根目录", FenceItemKind::folder, nullptr, "folder.fill", "Dir", false}),
         make.item({"一键智能整理", "预演并归档", FenceItemKind::command, "morvanteel://smart-tidy", "sparkles.rectangle.stack.fill", "Action", false}),
-        make.item({"SpotSearch", "全局检索", FenceItemKind::command, "morvanteel://spot-search", "magnifyingglass", "Ctrl+K", false}),
+        make.item({"SpotSearch", "全局检索", FenceItemKind::command, "morvanteel://spot-search", "magnifyingglass", "⌘K", false}),
     };
     FenceTab docs = make.tab({"研发文档", "globe", FenceKind::curated, nullptr, FenceSortMode::nameAsc});
     docs.items = {

@@ -13,6 +13,7 @@
 #include "design/SymbolIcons.h"
 #include "desktop/controlcenter/ControlCenterDivider.h"
 #include "desktop/controlcenter/QuickControlSwitch.h"
+#include "desktop/shell/DesktopPanelManager.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -237,19 +238,19 @@ private:
     qreal m_wallpaperRatio = 1.0;
 };
 
-QString ControlCenterView::peekSwitchLabel()
+QString ControlCenterView::peekSwitchLabel(bool withKey)
 {
-    return withPlatformWords(QStringLiteral("Peek 桌面透视 (⌥Space)"));
+    return withKey ? withPlatformWords(QStringLiteral("Peek 桌面透视 (⌥Space)")) : QStringLiteral("Peek 桌面透视");
 }
 
-QString ControlCenterView::curtainSwitchLabel()
+QString ControlCenterView::curtainSwitchLabel(bool withKey)
 {
-    return withPlatformWords(QStringLiteral("隐身隐藏围栏 (⌥H)"));
+    return withKey ? withPlatformWords(QStringLiteral("隐身隐藏围栏 (⌥H)")) : QStringLiteral("隐身隐藏围栏");
 }
 
-QString ControlCenterView::spotSearchButtonTitle()
+QString ControlCenterView::spotSearchButtonTitle(bool withKey)
 {
-    return withPlatformWords(QStringLiteral("SpotSearch 检索 (⌘K)"));
+    return withKey ? withGlobalHotKeyWords(QStringLiteral("SpotSearch 检索 (⌘K)")) : QStringLiteral("SpotSearch 检索");
 }
 
 ControlCenterView::ControlCenterView(MorvanteelStore& store, DesktopPanelManager& panelManager,
@@ -364,8 +365,11 @@ QWidget* ControlCenterView::buildQuickControls()
     m_quickControlsHeading = makeGlassTextLabel(quickControlsHeading, designFont(11, QFont::DemiBold), panel);
     column->addWidget(m_quickControlsHeading);
 
-    m_peekSwitch = new QuickControlSwitch(m_environment, peekSwitchLabel(), panel);
-    m_curtainSwitch = new QuickControlSwitch(m_environment, curtainSwitchLabel(), panel);
+    const HotKeyRouter& hotKeys = m_panelManager.hotKeys();
+    m_peekSwitch = new QuickControlSwitch(m_environment, peekSwitchLabel(!hotKeys.isHeldElsewhere(HotKeyRouter::peekHotKey)),
+                                          panel);
+    m_curtainSwitch = new QuickControlSwitch(
+        m_environment, curtainSwitchLabel(!hotKeys.isHeldElsewhere(HotKeyRouter::curtainHotKey)), panel);
     m_lockSwitch = new QuickControlSwitch(m_environment, lockSwitchLabel, panel);
     for (QuickControlSwitch* control : {m_peekSwitch, m_curtainSwitch, m_lockSwitch})
         column->addWidget(control);
@@ -377,7 +381,8 @@ QWidget* ControlCenterView::buildQuickControls()
     connect(m_curtainSwitch, &QAbstractButton::clicked, this, &ControlCenterView::setCurtainHidden);
     connect(m_lockSwitch, &QAbstractButton::clicked, this, &ControlCenterView::setLayoutLocked);
 
-    m_spotSearchButton = new LiquidGlassPillButton(m_environment, spotSearchButtonTitle(),
+    m_spotSearchButton = new LiquidGlassPillButton(m_environment,
+                                                   spotSearchButtonTitle(!hotKeys.isHeldElsewhere(HotKeyRouter::spotSearchHotKey)),
                                                    QStringLiteral("magnifyingglass"), fallbackAccent, panel);
     m_spotSearchButton->setObjectName(QStringLiteral("spotSearchButton"));
     m_spotSearchButton->setCompact(true);

@@ -61,10 +61,11 @@ public:
     static inline const QString productSubtitle = QStringLiteral("澄栩围栏控制中心");
     static inline const QString quickControlsHeading = QStringLiteral("桌面快捷控制");
     static inline const QString headerSymbol = QStringLiteral("sparkles.rectangle.stack.fill");
-    static QString peekSwitchLabel();
-    static QString curtainSwitchLabel();
+    // Without the key when another program holds it.
+    static QString peekSwitchLabel(bool withKey = true);
+    static QString curtainSwitchLabel(bool withKey = true);
     static inline const QString lockSwitchLabel = QStringLiteral("全局锁定布局");
-    static QString spotSearchButtonTitle();
+    static QString spotSearchButtonTitle(bool withKey = true);
     static inline const QString quitButtonTitle = QStringLiteral("退出 Morvanteel");
 
     // Used when there is no active workspace.

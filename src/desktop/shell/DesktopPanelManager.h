@@ -88,7 +88,7 @@ public:
     DesktopFencePanel* panel(const QUuid& fenceID) const { return m_panels.value(fenceID); }
     TopPinnedContentView* contentView(const QUuid& fenceID) const { return m_contentViews.value(fenceID); }
     std::optional<FenceInteractionState> interactionState(const QUuid& fenceID) const;
-    // Alt+Space, Alt+H and Ctrl+K, from any program.
+    // Alt+Space, Alt+H and Super+K, from any program.
     HotKeyRouter& hotKeys() const { return *m_hotKeys; }
     // The guide lines shown while a fence is dragged.
     const SnapGuideOverlay& snapOverlay() const { return *m_snapOverlay; }

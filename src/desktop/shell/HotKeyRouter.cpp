@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QStringList>
 
 #include <array>
 
@@ -14,13 +15,16 @@ struct HotKey {
     quint32 id;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
+    const char* keyText;
+    const char* feature; // as the menus name it
 };
 
-// Registered in this order.
+// Registered in this order. SpotSearch takes Super (Meta in Qt's words): Ctrl+K belongs to the
+// program that has the focus, an editor's chord, a browser's search bar, a shell's kill-line.
 constexpr std::array<HotKey, 3> hotKeys{{
-    {HotKeyRouter::peekHotKey, Qt::Key_Space, Qt::AltModifier},
-    {HotKeyRouter::curtainHotKey, Qt::Key_H, Qt::AltModifier},
-    {HotKeyRouter::spotSearchHotKey, Qt::Key_K, Qt::ControlModifier},
+    {HotKeyRouter::peekHotKey, Qt::Key_Space, Qt::AltModifier, "Alt+Space", "Peek 桌面透视"},
+    {HotKeyRouter::curtainHotKey, Qt::Key_H, Qt::AltModifier, "Alt+H", "隐身隐藏围栏"},
+    {HotKeyRouter::spotSearchHotKey, Qt::Key_K, Qt::MetaModifier, "Super+K", "SpotSearch 检索"},
 }};
 
 // Qt keeps Caps Lock out of a key event's modifiers. X11 and XKB (under Wayland) both report it
@@ -35,8 +39,21 @@ HotKeyRouter::HotKeyRouter(MorvanteelStore& store, Clock clock, QObject* parent)
     , m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now().time_since_epoch(); }))
 {
     // A key another program holds stays unregistered; our own windows still serve it.
-    for (const HotKey& hotKey : hotKeys)
-        m_globalHotKeys.registerHotKey(hotKey.id, hotKey.key, hotKey.modifiers);
+    QStringList heldKeys;
+    QStringList heldFeatures;
+    for (const HotKey& hotKey : hotKeys) {
+        if (m_globalHotKeys.registerHotKey(hotKey.id, hotKey.key, hotKey.modifiers)
+            || !m_globalHotKeys.isHeldElsewhere(hotKey.id))
+            continue;
+        heldKeys.append(QString::fromUtf8(hotKey.keyText));
+        heldFeatures.append(QString::fromUtf8(hotKey.feature));
+    }
+    // Said once, here: the keys are registered only now.
+    if (!heldKeys.isEmpty()) {
+        m_store.setLastStatusMessage(QStringLiteral("全局快捷键 %1 已被其他程序占用，请从菜单使用 %2。")
+                                         .arg(heldKeys.join(QStringLiteral("、")),
+                                              heldFeatures.join(QStringLiteral("、"))));
+    }
     connect(&m_globalHotKeys, &platform::GlobalHotKeys::activated, this, &HotKeyRouter::handleHotKey);
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);

@@ -15,7 +15,7 @@ namespace mv {
 class MorvanteelStore;
 
 // The desktop's three keyboard shortcuts: Alt+Space toggles Peek, Alt+H hides or shows all
-// fences, Ctrl+K opens or closes SpotSearch. They come by two roads: system-wide hot keys, and
+// fences, Super+K opens or closes SpotSearch. They come by two roads: system-wide hot keys, and
 // our own key presses while one of our windows has the focus (the only road where no global
 // key can be had, or another program holds it). Both end in handleHotKey(), which takes one
 // press of a key per short interval, so a press that both roads see acts once.
@@ -36,12 +36,13 @@ public:
     // A press of the same key sooner than this after the last one taken is dropped.
     static constexpr std::chrono::milliseconds repeatGuard{80};
 
-    // Registers the three keys system-wide and watches the application's key presses, from now
+    // Registers the three keys system-wide (telling the user once, in the status line, of those
+    // another program holds) and watches the application's key presses, from now
     // until it is destroyed.
     explicit HotKeyRouter(MorvanteelStore& store, Clock clock = {}, QObject* parent = nullptr);
     ~HotKeyRouter() override;
 
-    // Raised by Ctrl+K.
+    // Raised by Super+K.
     std::function<void()> onOpenSpotSearch;
 
     // One press of a key, from either road: Peek is toggled, the curtain flipped and saved, or
@@ -50,6 +51,8 @@ public:
 
     // Whether the key is held system-wide; false off X11 and where another program holds it.
     bool isGloballyRegistered(quint32 id) const { return m_globalHotKeys.isRegistered(id); }
+    // Whether another program holds the key, so that menus do not promise it.
+    bool isHeldElsewhere(quint32 id) const { return m_globalHotKeys.isHeldElsewhere(id); }
 
 protected:
     // QObject

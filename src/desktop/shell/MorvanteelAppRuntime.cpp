@@ -107,7 +107,7 @@ void MorvanteelAppRuntime::wire()
         if (self)
             self->handleDeepLinkURL(url);
     };
-    // Ctrl+K and a fence's search action toggle the panel.
+    // Super+K and a fence's search action toggle the panel.
     m_panelManager->onOpenSpotSearch = [self] {
         if (self)
             self->m_spotSearchController->toggle();

@@ -13,6 +13,21 @@ namespace {
 
 const QString translatorName = QStringLiteral("morvanteelQtChineseTexts");
 
+// Qt's translation, and this desktop's name of the key Qt calls Meta: the key a shortcut's text
+// names must be the one printed on the keyboard, Super (the Windows key).
+class ChineseTexts final : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
+                      int n = -1) const override
+    {
+        if (qstrcmp(context, "QShortcut") == 0 && qstrcmp(sourceText, "Meta") == 0)
+            return QStringLiteral("Super");
+        return QTranslator::translate(context, sourceText, disambiguation, n);
+    }
+};
+
 } // namespace
 
 QString qtChineseTranslationFile()
@@ -24,7 +39,7 @@ bool installQtChineseTexts(QCoreApplication& application)
 {
     if (application.findChild<QTranslator*>(translatorName, Qt::FindDirectChildrenOnly))
         return true;
-    auto* translator = new QTranslator(&application);
+    auto* translator = new ChineseTexts(&application);
     translator->setObjectName(translatorName);
     const QString file = qtChineseTranslationFile();
     if (!translator->load(file) || !QCoreApplication::installTranslator(translator)) {

@@ -124,12 +124,16 @@ void StatusBarMenuController::populateMenu(QMenu& menu)
     }
     menu.addMenu(workspaces);
 
+    // A key another program holds is not promised.
+    const auto hotKey = [this](HotKeyRouter::HotKeyID id, QKeyCombination key) {
+        return m_panelManager.hotKeys().isHeldElsewhere(id) ? QKeySequence() : QKeySequence(key);
+    };
     addToggle(QStringLiteral("Peek 桌面透视"), &StatusBarMenuController::handleTogglePeek, preferences.isPeekActive,
-              QKeySequence(Qt::ALT | Qt::Key_Space));
+              hotKey(HotKeyRouter::peekHotKey, Qt::ALT | Qt::Key_Space));
     addToggle(QStringLiteral("快速隐藏桌面围栏"), &StatusBarMenuController::handleToggleQuickHide,
-              preferences.isDesktopCurtainHidden, QKeySequence(Qt::ALT | Qt::Key_H));
+              preferences.isDesktopCurtainHidden, hotKey(HotKeyRouter::curtainHotKey, Qt::ALT | Qt::Key_H));
     addAction(menu, QStringLiteral("打开 SpotSearch 检索"), &StatusBarMenuController::handleOpenSpotSearch,
-              QKeySequence(Qt::CTRL | Qt::Key_K));
+              hotKey(HotKeyRouter::spotSearchHotKey, Qt::META | Qt::Key_K));
     addAction(menu, QStringLiteral("智能整理规则 (Dry-Run 预演)…"), &StatusBarMenuController::handleOpenSmartTidy);
     menu.addSeparator();
 

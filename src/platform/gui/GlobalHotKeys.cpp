@@ -195,6 +195,7 @@ GlobalHotKeys::~GlobalHotKeys()
 bool GlobalHotKeys::registerHotKey(quint32 id, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     unregisterHotKey(id);
+    m_heldElsewhere.remove(id);
     xcb_connection_t* connection = x11Connection();
     const std::optional<xcb_keysym_t> keysym = keysymFor(key);
     if (!connection || !keysym)
@@ -245,6 +246,7 @@ bool GlobalHotKeys::registerHotKey(quint32 id, Qt::Key key, Qt::KeyboardModifier
         // Ungrabbing releases only grabs of ours, so the refused ones are safe to name too.
         releaseGrabs(registration);
         xcb_flush(connection);
+        m_heldElsewhere.insert(id);
         return false;
     }
     m_registrations.insert(id, std::move(registration));

@@ -33,6 +33,9 @@ public:
     void unregisterHotKey(quint32 id);
     void unregisterAll();
     bool isRegistered(quint32 id) const { return m_registrations.contains(id); }
+    // Whether the last registration of `id` was refused because another program holds the
+    // combination (a window manager keeping Alt+Space for its window menu).
+    bool isHeldElsewhere(quint32 id) const { return m_heldElsewhere.contains(id); }
 
 Q_SIGNALS:
     // Once per press: a key held down, which the X server repeats, does not raise it again.
@@ -67,6 +70,7 @@ private:
     bool isRepeat(quint8 keycode, quint32 time) const;
 
     QHash<quint32, Registration> m_registrations;
+    QSet<quint32> m_heldElsewhere;
     // Keys of ours seen pressed and not yet released, and when each was last released: while a
     // key is held the server sends either more presses alone or release-press pairs that share
     // their time.

@@ -87,18 +87,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("undo hint") << "（可用 ⌘Z 撤销）" << "（可用 Ctrl+Z 撤销）";
-        QTest::newRow("option") << "⌥Space" << "Alt+Space";
-        QTest::newRow("file manager") << "在访达中显示" << "在文件管理器中显示";
-        QTest::newRow("trash") << "移到废纸篓" << "移到回收站";
-        QTest::newRow("nothing to map") << "已重做" << "已重做";
+        QTest::addColumn<QString>("shownAsGlobalHotKey");
+        QTest::newRow("undo hint") << "（可用 ⌘Z 撤销）" << "（可用 Ctrl+Z 撤销）" << "（可用 Super+Z 撤销）";
+        QTest::newRow("search key") << "SpotSearch 检索 (⌘K)" << "SpotSearch 检索 (Ctrl+K)"
+                                    << "SpotSearch 检索 (Super+K)";
+        QTest::newRow("option") << "⌥Space" << "Alt+Space" << "Alt+Space";
+        QTest::newRow("file manager") << "在访达中显示" << "在文件管理器中显示" << "在文件管理器中显示";
+        QTest::newRow("trash") << "移到废纸篓" << "移到回收站" << "移到回收站";
+        QTest::newRow("nothing to map") << "已重做" << "已重做" << "已重做";
     }
 
+    // In a window Command is Ctrl; in a hot key of the whole desktop it is Super, so that Ctrl
+    // with a letter stays with the program that has the focus.
     void namesThisDesktopsKeysAndPlaces()
     {
         QFETCH(QString, text);
         QFETCH(QString, shown);
+        QFETCH(QString, shownAsGlobalHotKey);
         QCOMPARE(withPlatformWords(text), shown);
+        QCOMPARE(withGlobalHotKeyWords(text), shownAsGlobalHotKey);
     }
 };
 

@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(tools[3].kind, FenceItemKind::folder);
         QCOMPARE(tools[4].target, QStringLiteral("morvanteel://smart-tidy"));
         QCOMPARE(tools[5].target, QStringLiteral("morvanteel://spot-search"));
-        QCOMPARE(tools[5].badgeText, std::optional<QString>(QStringLiteral("Ctrl+K")));
+        QCOMPARE(tools[5].badgeText, std::optional<QString>(QStringLiteral("Super+K")));
         const QList<FenceItem>& docs = seed.fences[1].tabs[1].items;
         QCOMPARE(docs.size(), 3);
         QVERIFY(docs[0].target.endsWith(QStringLiteral("/documentation/swiftui/applying-liquid-glass-to-custom-views")));
@@ -186,6 +186,8 @@ private Q_SLOTS:
         QCOMPARE(note.count(u'\n'), 4);
         QVERIFY(!note.endsWith(u'\n'));
         QVERIFY(note.endsWith(QStringLiteral("• Ctrl + Z：安全撤销最近一次文件归类移动")));
+        // The search hot key of the whole desktop is Super's; undo, in our own windows, Ctrl's.
+        QVERIFY(note.contains(QStringLiteral("\n• Super + K：SpotSearch 毫秒检索全部文件\n")));
         QCOMPARE(seed.fences[7].tabs[0].noteText,
                  QStringLiteral("好的界面应当像自然界的光与玻璃：响应手指的速度，在边界柔和回弹，不打扰思考本身。"));
     }

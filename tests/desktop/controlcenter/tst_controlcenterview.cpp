@@ -170,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.view->peekSwitch()->text(), u"Peek 桌面透视 (Alt+Space)"_s);
         QCOMPARE(fixture.view->curtainSwitch()->text(), u"隐身隐藏围栏 (Alt+H)"_s);
         QCOMPARE(fixture.view->lockSwitch()->text(), u"全局锁定布局"_s);
-        QCOMPARE(fixture.view->spotSearchButton()->title(), u"SpotSearch 检索 (Ctrl+K)"_s);
+        QCOMPARE(fixture.view->spotSearchButton()->title(), u"SpotSearch 检索 (Super+K)"_s);
         QCOMPARE(fixture.view->spotSearchButton()->systemImage(), std::optional(u"magnifyingglass"_s));
         QVERIFY(fixture.view->spotSearchButton()->isCompact());
         QVERIFY(!fixture.view->spotSearchButton()->isProminent());

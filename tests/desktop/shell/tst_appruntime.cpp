@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(host->pageList()->currentRow(), 0);
     }
 
-    // The control center, the tray and deep links only show the search panel; Ctrl+K and a
+    // The control center, the tray and deep links only show the search panel; Super+K and a
     // fence's search action toggle it.
     void searchPanelRoads()
     {

@@ -144,15 +144,16 @@ private Q_SLOTS:
         const Qt::KeyboardModifiers alt(Qt::AltModifier);
         QTest::newRow("Alt+Space") << Qt::Key_Space << alt << 0u << false << QList<quint32>{1} << true;
         QTest::newRow("Alt+H") << Qt::Key_H << alt << 0u << false << QList<quint32>{2} << true;
-        QTest::newRow("Ctrl+K") << Qt::Key_K << Qt::KeyboardModifiers(Qt::ControlModifier) << 0u << false
-                                << QList<quint32>{3} << true;
+        QTest::newRow("Super+K") << Qt::Key_K << Qt::KeyboardModifiers(Qt::MetaModifier) << 0u << false
+                                 << QList<quint32>{3} << true;
         QTest::newRow("Shift+Alt+Space") << Qt::Key_Space << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::AltModifier)
                                          << 0u << false << QList<quint32>{} << false;
         QTest::newRow("Alt+Space, Caps Lock on") << Qt::Key_Space << alt << 0x2u << false << QList<quint32>{} << false;
         QTest::newRow("Alt+Space, Num Lock on") << Qt::Key_Space << alt << 0x10u << false << QList<quint32>{1} << true;
         QTest::newRow("Ctrl+Alt+K") << Qt::Key_K << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier) << 0u
                                     << false << QList<quint32>{} << false;
-        QTest::newRow("Meta+K") << Qt::Key_K << Qt::KeyboardModifiers(Qt::MetaModifier) << 0u << false
+        // Ctrl+K is the focused window's own key (a line edit's kill-line), never ours to take.
+        QTest::newRow("Ctrl+K") << Qt::Key_K << Qt::KeyboardModifiers(Qt::ControlModifier) << 0u << false
                                 << QList<quint32>{} << false;
         QTest::newRow("K") << Qt::Key_K << Qt::KeyboardModifiers() << 0u << false << QList<quint32>{} << false;
         QTest::newRow("Alt+Space on the keypad")
@@ -178,13 +179,13 @@ private Q_SLOTS:
         QCOMPARE(widget.receivedKeys.isEmpty(), consumed);
     }
 
-    // Ctrl+K in our own window comes by both roads (where the global key is had); it opens
+    // Super+K in our own window comes by both roads (where the global key is had); it opens
     // SpotSearch once. Later presses act again.
     void onePressByBothRoadsActsOnce()
     {
         Router r;
         FocusedWidget widget;
-        QKeyEvent event = keyPress(Qt::Key_K, Qt::ControlModifier);
+        QKeyEvent event = keyPress(Qt::Key_K, Qt::MetaModifier);
         QApplication::sendEvent(&widget, &event);
         r.now += 5ms;
         r.router->handleHotKey(HotKeyRouter::spotSearchHotKey);
@@ -198,15 +199,15 @@ private Q_SLOTS:
         QVERIFY(widget.receivedKeys.isEmpty());
     }
 
-    // Without a callback Ctrl+K does nothing, and once the router is gone our windows get their
+    // Without a callback Super+K does nothing, and once the router is gone our windows get their
     // keys back.
     void withoutCallbackOrRouter()
     {
         Router r;
         r.router->onOpenSpotSearch = nullptr;
         FocusedWidget widget;
-        QKeyEvent ctrlK = keyPress(Qt::Key_K, Qt::ControlModifier);
-        QApplication::sendEvent(&widget, &ctrlK);
+        QKeyEvent superK = keyPress(Qt::Key_K, Qt::MetaModifier);
+        QApplication::sendEvent(&widget, &superK);
         QVERIFY(widget.receivedKeys.isEmpty());
 
         r.router.reset();

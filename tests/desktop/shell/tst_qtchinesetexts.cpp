@@ -83,6 +83,14 @@ private Q_SLOTS:
         QCOMPARE(qApp->findChildren<QTranslator*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
     }
 
+    // A shortcut's text names the keys as they are printed: the search hot key reads Super+K,
+    // not Meta+K, in the menus; Ctrl keeps its name.
+    void keyNamesAreThoseOnTheKeyboard()
+    {
+        QCOMPARE(QKeySequence(Qt::META | Qt::Key_K).toString(QKeySequence::NativeText), u"Super+K"_s);
+        QCOMPARE(QKeySequence(Qt::CTRL | Qt::Key_Z).toString(QKeySequence::NativeText), u"Ctrl+Z"_s);
+    }
+
     // Undo, Redo, Cut, Copy, Paste, Delete and Select All of a text field's menu.
     void aTextFieldsMenuReadsChinese()
     {

@@ -169,7 +169,7 @@ private Q_SLOTS:
             u"切换工作区 |  |  | submenu"_s,
             u"Peek 桌面透视 | Alt+Space | off | "_s,
             u"快速隐藏桌面围栏 | Alt+H | off | "_s,
-            u"打开 SpotSearch 检索 | Ctrl+K |  | "_s,
+            u"打开 SpotSearch 检索 | Meta+K |  | "_s,
             u"智能整理规则 (Dry-Run 预演)… |  |  | "_s,
             u"---"_s,
             u"锁定全部围栏布局 |  | off | "_s,

@@ -207,6 +207,8 @@ private Q_SLOTS:
 
         QVERIFY(!m_hotKeys->registerHotKey(5, Qt::Key_J, Qt::ControlModifier));
         QVERIFY(!m_hotKeys->isRegistered(5));
+        QVERIFY(m_hotKeys->isHeldElsewhere(5));
+        QVERIFY(!m_hotKeys->isHeldElsewhere(2));
         QVERIFY(m_hotKeys->isRegistered(2));
         QVERIFY2(m_keyboard.grab(XK_j, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_LOCK),
                  "a grab of the refused registration was kept");
@@ -272,6 +274,7 @@ private Q_SLOTS:
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QVERIFY(!m_hotKeys->registerHotKey(8, key, modifiers));
         QVERIFY(!m_hotKeys->isRegistered(8));
+        QVERIFY(!m_hotKeys->isHeldElsewhere(8));
     }
 
 private:
