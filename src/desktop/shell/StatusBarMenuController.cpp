@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QHash>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -16,6 +17,15 @@ namespace {
 // Marks the submenus this controller made inside a menu, so a rebuild can drop them: clearing a
 // menu removes its actions but leaves the submenus behind as children.
 constexpr const char* ownSubmenuProperty = "mvStatusSubmenu";
+
+// The entries that follow the store, found again by name when it changes.
+constexpr const char* headerActionName = "mvStatusHeader";
+constexpr const char* workspaceMenuName = "mvStatusWorkspaces";
+constexpr const char* peekActionName = "mvStatusPeek";
+constexpr const char* curtainActionName = "mvStatusCurtain";
+constexpr const char* lockActionName = "mvStatusLock";
+constexpr const char* expandAllActionName = "mvStatusExpandAll";
+constexpr const char* undoActionName = "mvStatusUndo";
 
 // User text in a menu item: "&" would otherwise become a mnemonic and vanish, and a tab would
 // push the rest of the name into the shortcut column.
@@ -57,8 +67,17 @@ bool StatusBarMenuController::createTrayIconIfAvailable()
         return false;
 
     m_menu = std::make_unique<QMenu>();
-    // Filled when it is about to open, never while it stays open.
-    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { populateMenu(*m_menu); });
+    // Full from the start and kept current: a StatusNotifier host reads the exported menu over
+    // D-Bus without ever opening it here, so it must never wait for an opening to be filled.
+    populateMenu(*m_menu);
+    const auto follow = [this] {
+        if (m_menu)
+            updateMenu(*m_menu);
+    };
+    connect(&m_store, &MorvanteelStore::workspacesChanged, this, follow);
+    connect(&m_store, &MorvanteelStore::activeWorkspaceIDChanged, this, follow);
+    connect(&m_store, &MorvanteelStore::preferencesChanged, this, follow);
+    connect(&m_store, &MorvanteelStore::undoStackChanged, this, follow);
 
     m_trayIcon = std::make_unique<QSystemTrayIcon>(statusIcon());
     m_trayIcon->setToolTip(toolTip);
@@ -88,6 +107,8 @@ void StatusBarMenuController::populateMenu(QMenu& menu)
         if (submenu && submenu->parent() == &menu && submenu->property(ownSubmenuProperty).toBool())
             oldSubmenus.append(submenu);
     }
+    // The undo entry is kept while the stack is empty, out of the menu; clear() would miss it.
+    delete menu.findChild<QAction*>(QLatin1String(undoActionName), Qt::FindDirectChildrenOnly);
     menu.clear();
     qDeleteAll(oldSubmenus);
 
@@ -98,59 +119,114 @@ void StatusBarMenuController::populateMenu(QMenu& menu)
         connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         return action;
     };
-    const auto addToggle = [&](const QString& text, void (StatusBarMenuController::*handler)(), bool on,
+    const auto addToggle = [&](const char* name, const QString& text, void (StatusBarMenuController::*handler)(),
                                const QKeySequence& shortcut = {}) {
         QAction* action = addAction(menu, text, handler, shortcut);
+        action->setObjectName(QLatin1String(name));
         action->setCheckable(true);
-        action->setChecked(on);
         return action;
     };
-    const GlobalPreferences& preferences = m_store.preferences();
 
-    const std::optional<WorkspaceProfile> active = m_store.activeWorkspace();
-    QAction* header = menu.addAction(QStringLiteral("Morvanteel · ")
-                                     + (active ? menuText(active->name) : QStringLiteral("工作区")));
+    QAction* header = menu.addAction(QString());
+    header->setObjectName(QLatin1String(headerActionName));
     header->setEnabled(false);
     menu.addSeparator();
 
     auto* workspaces = new QMenu(QStringLiteral("切换工作区"), &menu);
+    workspaces->setObjectName(QLatin1String(workspaceMenuName));
     workspaces->setProperty(ownSubmenuProperty, true);
-    for (const WorkspaceProfile& workspace : m_store.workspaces()) {
-        QAction* action = workspaces->addAction(menuText(workspace.name));
-        action->setData(QVariant::fromValue(workspace.id));
-        action->setCheckable(true);
-        action->setChecked(workspace.id == m_store.activeWorkspaceID());
-        connect(action, &QAction::triggered, this, [this, action] { handleSwitchWorkspace(action->data()); });
-    }
     menu.addMenu(workspaces);
 
     // A key another program holds is not promised.
     const auto hotKey = [this](HotKeyRouter::HotKeyID id, QKeyCombination key) {
         return m_panelManager.hotKeys().isHeldElsewhere(id) ? QKeySequence() : QKeySequence(key);
     };
-    addToggle(QStringLiteral("Peek 桌面透视"), &StatusBarMenuController::handleTogglePeek, preferences.isPeekActive,
+    addToggle(peekActionName, QStringLiteral("Peek 桌面透视"), &StatusBarMenuController::handleTogglePeek,
               hotKey(HotKeyRouter::peekHotKey, Qt::ALT | Qt::Key_Space));
-    addToggle(QStringLiteral("快速隐藏桌面围栏"), &StatusBarMenuController::handleToggleQuickHide,
-              preferences.isDesktopCurtainHidden, hotKey(HotKeyRouter::curtainHotKey, Qt::ALT | Qt::Key_H));
+    addToggle(curtainActionName, QStringLiteral("快速隐藏桌面围栏"), &StatusBarMenuController::handleToggleQuickHide,
+              hotKey(HotKeyRouter::curtainHotKey, Qt::ALT | Qt::Key_H));
     addAction(menu, QStringLiteral("打开 SpotSearch 检索"), &StatusBarMenuController::handleOpenSpotSearch,
               hotKey(HotKeyRouter::spotSearchHotKey, Qt::META | Qt::Key_K));
     addAction(menu, QStringLiteral("智能整理规则 (Dry-Run 预演)…"), &StatusBarMenuController::handleOpenSmartTidy);
     menu.addSeparator();
 
-    addToggle(QStringLiteral("锁定全部围栏布局"), &StatusBarMenuController::handleToggleLayoutLock,
-              preferences.isLayoutLocked);
+    addToggle(lockActionName, QStringLiteral("锁定全部围栏布局"), &StatusBarMenuController::handleToggleLayoutLock);
     addAction(menu, QStringLiteral("全部卷起为胶囊"), &StatusBarMenuController::handleRollUpAll);
-    addAction(menu, QStringLiteral("全部展开"), &StatusBarMenuController::handleExpandAll);
-    if (!m_store.undoStack().isEmpty()) {
-        addAction(menu, QStringLiteral("撤销：") + menuText(m_store.undoStack().last().label),
-                  &StatusBarMenuController::handleUndoFileMove, QKeySequence(Qt::CTRL | Qt::Key_Z));
-    }
+    addAction(menu, QStringLiteral("全部展开"), &StatusBarMenuController::handleExpandAll)
+        ->setObjectName(QLatin1String(expandAllActionName));
+    QAction* undo = addAction(menu, QString(), &StatusBarMenuController::handleUndoFileMove,
+                              QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undo->setObjectName(QLatin1String(undoActionName));
     menu.addSeparator();
 
     addAction(menu, QStringLiteral("打开控制中心工作室…"), &StatusBarMenuController::handleOpenControlCenter,
               QKeySequence(Qt::CTRL | Qt::Key_Comma));
     addAction(menu, QStringLiteral("退出 Morvanteel"), &StatusBarMenuController::handleQuit,
               QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    updateMenu(menu);
+}
+
+void StatusBarMenuController::updateMenu(QMenu& menu)
+{
+    const auto own = [&menu](const char* name) {
+        return menu.findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    };
+    QAction* header = own(headerActionName);
+    auto* workspaces = menu.findChild<QMenu*>(QLatin1String(workspaceMenuName), Qt::FindDirectChildrenOnly);
+    QAction* undo = own(undoActionName);
+    QAction* expandAll = own(expandAllActionName);
+    if (!header || !workspaces || !undo || !expandAll)
+        return; // not a menu this controller filled
+
+    const std::optional<WorkspaceProfile> active = m_store.activeWorkspace();
+    header->setText(QStringLiteral("Morvanteel · ") + (active ? menuText(active->name) : QStringLiteral("工作区")));
+
+    // The workspaces keyed by id: an entry stays while its workspace does, only moved, renamed
+    // or re-checked, so a host that holds the menu's layout sees just what changed.
+    QHash<QUuid, QAction*> existing;
+    for (QAction* action : workspaces->actions())
+        existing.insert(action->data().value<QUuid>(), action);
+    const QList<WorkspaceProfile> profiles = m_store.workspaces();
+    QList<QAction*> wanted;
+    for (const WorkspaceProfile& workspace : profiles) {
+        QAction* action = existing.take(workspace.id);
+        if (!action) {
+            action = new QAction(workspaces);
+            action->setData(QVariant::fromValue(workspace.id));
+            action->setCheckable(true);
+            connect(action, &QAction::triggered, this, [this, action] { handleSwitchWorkspace(action->data()); });
+        }
+        action->setText(menuText(workspace.name));
+        action->setChecked(workspace.id == m_store.activeWorkspaceID());
+        wanted.append(action);
+    }
+    qDeleteAll(existing);
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const QList<QAction*> shown = workspaces->actions();
+        if (shown.value(i) == wanted[i])
+            continue;
+        workspaces->removeAction(wanted[i]);
+        workspaces->insertAction(workspaces->actions().value(i), wanted[i]);
+    }
+
+    const GlobalPreferences& preferences = m_store.preferences();
+    own(peekActionName)->setChecked(preferences.isPeekActive);
+    own(curtainActionName)->setChecked(preferences.isDesktopCurtainHidden);
+    own(lockActionName)->setChecked(preferences.isLayoutLocked);
+
+    // The undo entry is in the menu only while there is something to undo, just after the
+    // expanding entry.
+    const bool canUndo = !m_store.undoStack().isEmpty();
+    if (canUndo)
+        undo->setText(QStringLiteral("撤销：") + menuText(m_store.undoStack().last().label));
+    const QList<QAction*> actions = menu.actions();
+    const bool shown = actions.contains(undo);
+    if (canUndo && !shown) {
+        menu.insertAction(actions.value(actions.indexOf(expandAll) + 1), undo);
+    } else if (!canUndo && shown) {
+        menu.removeAction(undo);
+    }
 }
 
 QIcon StatusBarMenuController::statusIcon()

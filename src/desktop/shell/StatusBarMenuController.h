@@ -20,8 +20,9 @@ class DesktopPanelManager;
 class MorvanteelStore;
 
 // The program's item in the system tray. Its menu gives the desktop controls without opening a
-// window, and is rebuilt from the store every time it is about to open, so titles, check marks
-// and the undo entry are always current. The store and the panels are reached directly; what
+// window. It is filled when the item is made and follows the store in place as it changes, so
+// titles, check marks and the undo entry are current whenever it opens, and a tray host that
+// reads it over D-Bus finds it full without it ever having been opened. The store and the panels are reached directly; what
 // belongs to the runtime (the control-center window, SpotSearch, quitting) through callbacks.
 //
 // Without a system tray there is no item yet: the controller asks again every few seconds and
@@ -61,8 +62,11 @@ public:
     QMenu* menu() const { return m_menu.get(); }
 
     // Empties `menu` and fills it from the store as it is now. The actions work on this
-    // controller while it lives; the tray's menu is filled this way each time it opens.
+    // controller while it lives.
     void populateMenu(QMenu& menu);
+    // Brings a menu filled by populateMenu up to the store's state in place: same entries,
+    // workspaces kept by id. The tray's menu gets this on each change of the store.
+    void updateMenu(QMenu& menu);
 
     // The item's icon: the program's own.
     static QIcon statusIcon();

@@ -378,9 +378,9 @@ private Q_SLOTS:
         QVERIFY(!findAction(menu, u"快速隐藏桌面围栏"_s)->isChecked());
     }
 
-    // The tray's menu is filled afresh each time it opens, and a rebuild leaves no old
-    // submenu behind.
-    void trayMenuIsRebuiltWhenItOpens()
+    // The tray's menu is full before it ever opens and follows the store in place while closed:
+    // the same entries stay, a workspace's entry is kept by its id, no submenu is added.
+    void trayMenuFollowsTheStoreWithoutOpening()
     {
         Desk d(true);
         QVERIFY(d.controller->isTrayAvailable());
@@ -390,17 +390,37 @@ private Q_SLOTS:
         QVERIFY(!tray->icon().isNull());
         QMenu* menu = d.controller->menu();
         QCOMPARE(tray->contextMenu(), menu);
-        QVERIFY(menu->actions().isEmpty());
+        QCOMPARE(describe(*menu), d.menuNow());
 
-        menu->popup(QPoint(10, 10));
-        QCOMPARE(describe(*menu).value(3), u"Peek 桌面透视 | Alt+Space | off | "_s);
-        menu->hide();
+        const QList<QAction*> entries = menu->actions();
+        QAction* archiveEntry = switcher(*menu)->actions().value(1);
         d.store->togglePeek();
         d.store->switchWorkspace(d.archive);
-        menu->popup(QPoint(10, 10));
+        QVERIFY(d.store->undoLastFileOperation());
+        QVERIFY(!menu->isVisible());
+        QCOMPARE(describe(*menu), d.menuNow());
         QCOMPARE(describe(*menu).value(0), u"Morvanteel · 归档 |  |  | disabled"_s);
         QCOMPARE(describe(*menu).value(3), u"Peek 桌面透视 | Alt+Space | on | "_s);
+        QVERIFY(!describe(*menu).join(u'\n').contains(u"撤销"_s));
+        QCOMPARE(switcher(*menu)->actions().value(1), archiveEntry);
+
+        QList<WorkspaceProfile> workspaces = d.store->workspaces();
+        std::swap(workspaces[0], workspaces[1]);
+        workspaces[0].name = u"旧项目"_s;
+        d.store->setWorkspaces(workspaces);
+        QVERIFY(d.writeFile(d.path(u"loose/b.txt"_s), "b"));
+        QVERIFY(d.store->moveFiles({QUrl::fromLocalFile(d.path(u"loose/b.txt"_s))}, d.portal.id));
+        QCOMPARE(describe(*menu), d.menuNow());
+        QCOMPARE(describe(*switcher(*menu)), (QStringList{u"旧项目 |  | on | "_s, u"桌面 |  | off | "_s}));
+        QCOMPARE(switcher(*menu)->actions().value(0), archiveEntry);
+        for (QAction* entry : entries) {
+            if (!entry->objectName().contains(u"Undo"_s))
+                QVERIFY(menu->actions().contains(entry));
+        }
         QCOMPARE(menu->findChildren<QMenu*>().size(), 1);
+
+        menu->popup(QPoint(10, 10));
+        QCOMPARE(describe(*menu), d.menuNow());
         menu->hide();
     }
 
