@@ -16,6 +16,20 @@ QRect primaryGeometry()
     return primary ? primary->geometry() : QRect();
 }
 
+QList<const QScreen*> screensPrimaryFirst()
+{
+    QList<const QScreen*> screens;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return screens;
+    screens.append(primary);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary)
+            screens.append(screen);
+    }
+    return screens;
+}
+
 bool contains(const FenceFrameRect& area, double x, double y)
 {
     return x >= area.minX() && x < area.maxX() && y >= area.minY() && y < area.maxY();
@@ -63,28 +77,16 @@ QList<ScreenArea> currentScreens()
 QList<ScreenArea> currentScreens(const QRect& origin)
 {
     QList<ScreenArea> areas;
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return areas;
-    areas.append(screenArea(*primary, origin));
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen != primary)
-            areas.append(screenArea(*screen, origin));
-    }
+    for (const QScreen* screen : screensPrimaryFirst())
+        areas.append(screenArea(*screen, origin));
     return areas;
 }
 
 QList<NamedScreen> currentNamedScreens()
 {
     QList<NamedScreen> named;
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return named;
-    named.append({primary->name(), primary->geometry()});
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen != primary)
-            named.append({screen->name(), screen->geometry()});
-    }
+    for (const QScreen* screen : screensPrimaryFirst())
+        named.append({screen->name(), screen->geometry()});
     return named;
 }
 

@@ -8,9 +8,12 @@
 #include "desktop/content/FencePanelContent.h"
 #include "desktop/shell/DesktopFencePanel.h"
 #include "desktop/shell/DesktopPanelManager.h"
+#include "support/X11DesktopClient.h"
 #include "support/XvfbSession.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
@@ -152,6 +155,14 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         if (QStandardPaths::findExecutable(u"xrandr"_s).isEmpty())
             QSKIP("skipped: xrandr (x11-xserver-utils) is not installed; scripts/setup installs it");
+        // A wallpaper of one colour a monitor, for the pictures.
+        QVERIFY(m_desktop.isConnected());
+        QImage wallpaper(m_desktop.screenSize(), QImage::Format_RGB32);
+        QPainter painter(&wallpaper);
+        painter.fillRect(leftMonitor, QColor(40, 90, 160));
+        painter.fillRect(rightMonitor, QColor(170, 70, 90));
+        painter.end();
+        m_desktop.setWallpaper(wallpaper);
     }
 
     void aMonitorThatGoesTakesNoFenceWithIt_data()
@@ -195,6 +206,7 @@ private Q_SLOTS:
         QCOMPARE(d.store->fences(), stored);
         QCOMPARE(changes.count(), 0);
         QVERIFY(!d.manager->snapOverlay().isVisible());
+        photograph(u"unplugged"_s);
 
         // Plugged in again, it gets its fences back, from the frames that were never touched.
         QCOMPARE(plugIn(unplugged), QString());
@@ -208,6 +220,7 @@ private Q_SLOTS:
         QCOMPARE(changes.count(), 0);
         QCOMPARE(d.savedStateWrites(), writes);
         QVERIFY(!d.manager->snapOverlay().isVisible());
+        photograph(u"plugged-in-again"_s);
     }
 
     // A guide shown while the user drags is taken away when the monitors change; the drag
@@ -239,6 +252,18 @@ private Q_SLOTS:
         QVERIFY(!d.manager->snapOverlay().isVisible());
         QCOMPARE(d.store->fence(d.onRight.id)->desktopFrame, (FenceFrameRect{900, 500, 300, 200}));
     }
+
+private:
+    // The whole X screen, for people to look at; the part of a monitor unplugged still shows.
+    void photograph(const QString& step)
+    {
+        const QString folder = QStringLiteral(MORVANTEEL_BUILD_DIR "/screens");
+        QDir().mkpath(folder);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        m_desktop.screen().save(folder + u"/screenchange-"_s + tag + u"-"_s + step + u".png"_s);
+    }
+
+    X11DesktopClient m_desktop;
 };
 
 MORVANTEEL_X11_TEST_MAIN(ScreenChangesTest)
