@@ -181,6 +181,7 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         ScreenDesk d;
+        QCOMPARE(d.manager->modelOrigin(), leftMonitor);
         const QHash<QUuid, QRect> places{{d.onLeft.id, leftPlace}, {d.onRight.id, rightPlace},
                                          {d.pillOnRight.id, pillPlace}};
         for (auto place = places.cbegin(); place != places.cend(); ++place)
@@ -203,6 +204,7 @@ private Q_SLOTS:
             QVERIFY2(remaining.contains(d.geometry(fence)), qPrintable(fence.title));
         for (const FenceModel& fence : staying)
             QCOMPARE(d.geometry(fence), places.value(fence.id));
+        QCOMPARE(d.manager->modelOrigin(), leftMonitor);
         QCOMPARE(d.store->fences(), stored);
         QCOMPARE(changes.count(), 0);
         QVERIFY(!d.manager->snapOverlay().isVisible());
