@@ -8,6 +8,7 @@
 #include "desktop/content/PortalTabView.h"
 #include "desktop/shell/DesktopFencePanel.h"
 #include "desktop/shell/TopPinnedContentView.h"
+#include "platform/gui/PointerButtons.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -506,14 +507,18 @@ void DesktopPanelManager::panelFrameChanged(const QUuid& fenceID, bool userIniti
         return;
     const QSize before = m_lastPanelSizes.value(fenceID);
     m_lastPanelSizes.insert(fenceID, panel->size());
-    // Only what the user does between taking the panel and letting it go is theirs. The window
-    // manager and Qt move windows on their own when monitors come and go (onto a remaining
-    // screen, or shoved back into view): stored, such a move would lose the fence's place on the
-    // monitor that went, and snapping it would leave guides drawn with no drag to end them.
-    if (!state.isDraggingOrResizing)
+    // Only the user's moves are theirs: a drag of the panel, or the window manager's Alt+drag,
+    // whose press the panel never sees but whose button is held. The window manager and Qt also
+    // move windows on their own when monitors come and go (onto a remaining screen, or shoved
+    // back into view), with no button held: stored, such a move would lose the fence's place on
+    // the monitor that went, and snapping it would leave guides drawn with no drag to end them.
+    const bool windowManagerDrag = !state.isDraggingOrResizing && platform::pointerButtonHeld();
+    if (!state.isDraggingOrResizing && !windowManagerDrag)
         return;
     if (panel->size() == before) {
-        snapMovingPanel(*panel);
+        // No release reaches the panel at the end of the window manager's drag to take guides away.
+        if (!windowManagerDrag)
+            snapMovingPanel(*panel);
         persistPanelGeometry(*panel, *fence);
         return;
     }
