@@ -8,6 +8,7 @@
 #include "desktop/content/PortalTabView.h"
 #include "desktop/shell/DesktopFencePanel.h"
 #include "desktop/shell/TopPinnedContentView.h"
+#include "platform/gui/PointerButtons.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -61,6 +62,20 @@ DesktopPanelManager::DesktopPanelManager(MorvanteelStore& store, ContentFactory 
         if (onOpenSpotSearch)
             onOpenSpotSearch();
     };
+
+    m_origin.follow(panelgeometry::currentNamedScreens());
+    screens = [this] { return panelgeometry::currentScreens(m_origin.geometry()); };
+    // Monitors plugged in and out, a new primary, a new resolution or work area.
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+            watchScreen(screen);
+            scheduleScreenChange();
+        });
+        connect(qGuiApp, &QGuiApplication::screenRemoved, this, &DesktopPanelManager::scheduleScreenChange);
+        connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &DesktopPanelManager::scheduleScreenChange);
+        for (QScreen* screen : QGuiApplication::screens())
+            watchScreen(screen);
+    }
     syncPanels(false);
 }
 
@@ -92,6 +107,52 @@ void DesktopPanelManager::scheduleSync()
             syncPanels(true);
         },
         Qt::QueuedConnection);
+}
+
+void DesktopPanelManager::watchScreen(QScreen* screen)
+{
+    connect(screen, &QScreen::geometryChanged, this, &DesktopPanelManager::scheduleScreenChange);
+    connect(screen, &QScreen::availableGeometryChanged, this, &DesktopPanelManager::scheduleScreenChange);
+}
+
+// Qt reports one change of monitors as several signals (a screen added, the primary moved to it,
+// another removed), in an order of the platform's; the panels are placed once, on the screens as
+// they are when it is over.
+void DesktopPanelManager::scheduleScreenChange()
+{
+    // Guides drawn for a screen that moved or went would stay over whatever is there now.
+    m_snapOverlay->hideGuides();
+    if (m_screenChangeScheduled)
+        return;
+    m_screenChangeScheduled = true;
+    QMetaObject::invokeMethod(this, &DesktopPanelManager::followScreenChange, Qt::QueuedConnection);
+}
+
+void DesktopPanelManager::followScreenChange()
+{
+    m_screenChangeScheduled = false;
+    m_snapOverlay->hideGuides();
+    m_origin.follow(panelgeometry::currentNamedScreens());
+    // From the stored frames, never from where the panels were shoved: a fence whose screen went
+    // comes into view on another, and goes back when its screen returns. Nothing is stored; a
+    // panel the user is dragging is left to the drag.
+    for (auto it = m_panels.cbegin(); it != m_panels.cend(); ++it) {
+        DesktopFencePanel* panel = it.value();
+        const auto fence = m_store.fence(it.key());
+        const FenceInteractionState state = m_states.value(it.key());
+        if (panel && fence && !state.isDraggingOrResizing)
+            moveToPresentedFrame(*panel, *fence, shownAsPill(*fence, state), false);
+    }
+}
+
+QRect DesktopPanelManager::toWindowGeometry(const FenceFrameRect& frame) const
+{
+    return panelgeometry::toWindowGeometry(frame, m_origin.geometry());
+}
+
+FenceFrameRect DesktopPanelManager::fromWindowGeometry(const QRect& geometry) const
+{
+    return panelgeometry::fromWindowGeometry(geometry, m_origin.geometry());
 }
 
 void DesktopPanelManager::syncPanels(bool animated)
@@ -193,7 +254,7 @@ void DesktopPanelManager::createPanel(const FenceModel& fence)
     m_states.insert(id, FenceInteractionState{});
     const FenceFrameRect frame = presentedFrame(fence, fence.isCollapsed);
 
-    auto* panel = new DesktopFencePanel(id, panelgeometry::toWindowGeometry(frame));
+    auto* panel = new DesktopFencePanel(id, toWindowGeometry(frame));
     panel->setLocked(fence.isLocked || m_store.preferences().isLayoutLocked);
     panel->setResizable(!fence.isCollapsed);
 
@@ -275,13 +336,13 @@ void DesktopPanelManager::moveToPresentedFrame(DesktopFencePanel& panel, const F
 {
     // A frame within 0.75 of the panel's is not applied again.
     const FenceFrameRect target = presentedFrame(fence, asPill);
-    if (differs(target, panelgeometry::fromWindowGeometry(panel.geometry()), frameTolerance))
+    if (differs(target, fromWindowGeometry(panel.geometry()), frameTolerance))
         applyFrame(panel, target, animated);
 }
 
 void DesktopPanelManager::applyFrame(DesktopFencePanel& panel, const FenceFrameRect& frame, bool animated)
 {
-    const QRect geometry = panelgeometry::toWindowGeometry(frame);
+    const QRect geometry = toWindowGeometry(frame);
     m_isApplyingProgrammaticFrame = true;
     panel.applyFrame(geometry, animated);
     m_isApplyingProgrammaticFrame = false;
@@ -441,13 +502,23 @@ void DesktopPanelManager::panelFrameChanged(const QUuid& fenceID, bool userIniti
 {
     DesktopFencePanel* panel = m_panels.value(fenceID);
     const auto fence = m_store.fence(fenceID);
+    const FenceInteractionState state = m_states.value(fenceID);
     if (!userInitiated || m_isApplyingProgrammaticFrame || !panel || !fence)
         return;
     const QSize before = m_lastPanelSizes.value(fenceID);
     m_lastPanelSizes.insert(fenceID, panel->size());
-    const FenceInteractionState state = m_states.value(fenceID);
+    // Only the user's moves are theirs: a drag of the panel, or the window manager's Alt+drag,
+    // whose press the panel never sees but whose button is held. The window manager and Qt also
+    // move windows on their own when monitors come and go (onto a remaining screen, or shoved
+    // back into view), with no button held: stored, such a move would lose the fence's place on
+    // the monitor that went, and snapping it would leave guides drawn with no drag to end them.
+    const bool windowManagerDrag = !state.isDraggingOrResizing && platform::pointerButtonHeld();
+    if (!state.isDraggingOrResizing && !windowManagerDrag)
+        return;
     if (panel->size() == before) {
-        snapMovingPanel(*panel);
+        // No release reaches the panel at the end of the window manager's drag to take guides away.
+        if (!windowManagerDrag)
+            snapMovingPanel(*panel);
         persistPanelGeometry(*panel, *fence);
         return;
     }
@@ -455,7 +526,7 @@ void DesktopPanelManager::panelFrameChanged(const QUuid& fenceID, bool userIniti
     // 250 × 180, hanging from its top edge.
     if (panel->isLocked() || fence->isCollapsed || state.isHoverUnrolled)
         return;
-    FenceFrameRect frame = panelgeometry::fromWindowGeometry(panel->geometry());
+    FenceFrameRect frame = fromWindowGeometry(panel->geometry());
     const double top = frame.maxY();
     frame.width = std::max(frame.width, minimumResizedWidth);
     frame.height = std::max(frame.height, minimumResizedHeight);
@@ -471,25 +542,23 @@ void DesktopPanelManager::snapMovingPanel(DesktopFencePanel& panel)
     QScreen* screen = panel.screen() ? panel.screen() : QGuiApplication::primaryScreen();
     // Alt held moves a fence freely.
     const bool freely = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!preferences.magneticSnappingEnabled || freely || !screen || !primary) {
+    if (!preferences.magneticSnappingEnabled || freely || !screen) {
         m_snapOverlay->hideGuides();
         return;
     }
-    const QRect primaryGeometry = primary->geometry();
-    const panelgeometry::ScreenArea area = panelgeometry::screenArea(*screen, primaryGeometry);
+    const panelgeometry::ScreenArea area = panelgeometry::screenArea(*screen, m_origin.geometry());
     QList<FenceFrameRect> others;
     for (const QPointer<DesktopFencePanel>& other : std::as_const(m_panels)) {
         if (other && other != &panel && other->isVisible())
-            others.append(panelgeometry::fromWindowGeometry(other->geometry(), primaryGeometry));
+            others.append(fromWindowGeometry(other->geometry()));
     }
-    const FenceFrameRect frame = panelgeometry::fromWindowGeometry(panel.geometry(), primaryGeometry);
+    const FenceFrameRect frame = fromWindowGeometry(panel.geometry());
     const SnapResult result = MagneticSnapEngine::snapMovedFrame(frame, others, area.visibleFrame, snapEdgePadding,
                                                                  preferences.snapThreshold, preferences.snapGap);
     if (std::abs(result.frame.x - frame.x) > 0.5 || std::abs(result.frame.y - frame.y) > 0.5) {
         const FenceFrameRect snapped{result.frame.x, result.frame.y, frame.width, frame.height};
         m_isApplyingProgrammaticFrame = true;
-        panel.move(panelgeometry::toWindowGeometry(snapped, primaryGeometry).topLeft());
+        panel.move(toWindowGeometry(snapped).topLeft());
         m_isApplyingProgrammaticFrame = false;
     }
     if (result.guides.isEmpty())
@@ -501,8 +570,8 @@ void DesktopPanelManager::snapMovingPanel(DesktopFencePanel& panel)
 void DesktopPanelManager::persistPanelGeometry(const DesktopFencePanel& panel, const FenceModel& fence)
 {
     const FenceInteractionState state = m_states.value(fence.id);
-    storeFrame(fence.id, panelgeometry::frameToStore(panelgeometry::fromWindowGeometry(panel.geometry()),
-                                                     fence.desktopFrame, shownAsPill(fence, state)));
+    storeFrame(fence.id, panelgeometry::frameToStore(fromWindowGeometry(panel.geometry()), fence.desktopFrame,
+                                                     shownAsPill(fence, state)));
 }
 
 void DesktopPanelManager::storeFrame(const QUuid& fenceID, const FenceFrameRect& frame)

@@ -20,6 +20,8 @@
 #include <memory>
 #include <optional>
 
+class QScreen;
+
 namespace mv {
 
 class DesignEnvironment;
@@ -93,8 +95,14 @@ public:
     // The guide lines shown while a fence is dragged.
     const SnapGuideOverlay& snapOverlay() const { return *m_snapOverlay; }
 
-    // The screens panels are kept on; Qt's screens unless replaced (by tests).
-    std::function<QList<panelgeometry::ScreenArea>()> screens = panelgeometry::currentScreens;
+    // The screens panels are kept on, in model coordinates; Qt's screens unless replaced (by
+    // tests).
+    std::function<QList<panelgeometry::ScreenArea>()> screens;
+    // The Qt geometry of the screen the model's frames are measured from (see ModelOrigin).
+    const QRect& modelOrigin() const { return m_origin.geometry(); }
+    // Screens came, went or changed: every panel is placed again from its stored frame, and
+    // nothing is stored. Follows Qt's screen signals on its own; public for tests.
+    void followScreenChange();
 
     // How long after the last move or resize the state is saved, in milliseconds.
     static constexpr int frameSaveDelayMs = 180;
@@ -103,6 +111,11 @@ public:
 
 private:
     void scheduleSync();
+    void scheduleScreenChange();
+    void watchScreen(QScreen* screen);
+    // Model frames to Qt's window geometry and back, against the model's origin.
+    QRect toWindowGeometry(const FenceFrameRect& frame) const;
+    FenceFrameRect fromWindowGeometry(const QRect& geometry) const;
     void createPanel(const FenceModel& fence);
     void updateExistingPanel(DesktopFencePanel& panel, TopPinnedContentView& view, const FenceModel& fence, bool animated);
     void removePanel(const QUuid& fenceID);
@@ -140,6 +153,8 @@ private:
     std::unique_ptr<HotKeyRouter> m_hotKeys;
     bool m_isApplyingProgrammaticFrame = false;
     bool m_syncScheduled = false;
+    bool m_screenChangeScheduled = false;
+    panelgeometry::ModelOrigin m_origin;
     QTimer m_saveTimer;
 };
 

@@ -16,6 +16,20 @@ QRect primaryGeometry()
     return primary ? primary->geometry() : QRect();
 }
 
+QList<const QScreen*> screensPrimaryFirst()
+{
+    QList<const QScreen*> screens;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return screens;
+    screens.append(primary);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary)
+            screens.append(screen);
+    }
+    return screens;
+}
+
 bool contains(const FenceFrameRect& area, double x, double y)
 {
     return x >= area.minX() && x < area.maxX() && y >= area.minY() && y < area.maxY();
@@ -57,17 +71,55 @@ ScreenArea screenArea(const QScreen& screen, const QRect& primaryScreenGeometry)
 
 QList<ScreenArea> currentScreens()
 {
+    return currentScreens(primaryGeometry());
+}
+
+QList<ScreenArea> currentScreens(const QRect& origin)
+{
     QList<ScreenArea> areas;
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return areas;
-    const QRect primaryRect = primary->geometry();
-    areas.append(screenArea(*primary, primaryRect));
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen != primary)
-            areas.append(screenArea(*screen, primaryRect));
-    }
+    for (const QScreen* screen : screensPrimaryFirst())
+        areas.append(screenArea(*screen, origin));
     return areas;
+}
+
+QList<NamedScreen> currentNamedScreens()
+{
+    QList<NamedScreen> named;
+    for (const QScreen* screen : screensPrimaryFirst())
+        named.append({screen->name(), screen->geometry()});
+    return named;
+}
+
+bool ModelOrigin::follow(const QList<NamedScreen>& screens)
+{
+    const QRect before = m_geometry;
+    if (screens.isEmpty()) {
+        m_isPresent = false;
+        m_lastPrimary.clear();
+        return false;
+    }
+    const NamedScreen& primary = screens.first();
+    const auto origin = std::find_if(screens.cbegin(), screens.cend(),
+                                     [this](const NamedScreen& screen) { return screen.name == m_name; });
+    const bool originHere = m_isSet && origin != screens.cend();
+    // The user made another screen the primary one while the origin stayed: from now on the
+    // frames are read against it, at the next start too.
+    const bool primaryChosen =
+        originHere && m_isPresent && primary.name != m_lastPrimary && primary.name != m_name;
+    if (!m_isSet || primaryChosen) {
+        m_name = primary.name;
+        m_geometry = primary.geometry;
+        m_isSet = true;
+        m_isPresent = true;
+    } else if (originHere) {
+        // Back, or moved or resized where it is.
+        m_geometry = origin->geometry;
+        m_isPresent = true;
+    } else {
+        m_isPresent = false;
+    }
+    m_lastPrimary = primary.name;
+    return m_geometry != before;
 }
 
 std::optional<ScreenArea> screenFor(const FenceFrameRect& frame, const QList<ScreenArea>& screens)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QString>
 
 #include <optional>
 
@@ -26,8 +27,40 @@ struct ScreenArea {
 inline constexpr double pillHeight = 46;
 inline constexpr double minimumShownHeight = 120;
 
-// The screens Qt knows, the primary first, in model coordinates.
+// The screens Qt knows, the primary first, in model coordinates: measured from the current
+// primary screen, or from `origin` (a primary screen's Qt geometry, see ModelOrigin).
 QList<ScreenArea> currentScreens();
+QList<ScreenArea> currentScreens(const QRect& origin);
+
+// One of Qt's screens as ModelOrigin follows it: its name and its Qt geometry.
+struct NamedScreen {
+    QString name;
+    QRect geometry;
+
+    bool operator==(const NamedScreen&) const = default;
+};
+// Qt's screens as they are now, the primary first.
+QList<NamedScreen> currentNamedScreens();
+
+// The screen whose lower-left corner the model's frames are measured from: the primary one.
+// While the screen that was primary is away (unplugged), its last geometry stays the origin, so
+// that the frames stored against it still mean the places they were made for, on the screens
+// still there and on it when it returns. The origin moves to another screen only when the
+// primary changes while the old one stays, as the next start would read the frames.
+class ModelOrigin final {
+public:
+    // Takes Qt's screens as they are now, the primary first. True when the origin moved.
+    bool follow(const QList<NamedScreen>& screens);
+    // The origin screen's Qt geometry; empty until a screen was seen.
+    const QRect& geometry() const { return m_geometry; }
+
+private:
+    QString m_name;
+    QRect m_geometry;
+    QString m_lastPrimary;
+    bool m_isSet = false;
+    bool m_isPresent = false;
+};
 
 // Model frame to Qt window geometry and back, against the primary screen's geometry (Qt's).
 QRect toWindowGeometry(const FenceFrameRect& frame, const QRect& primaryScreenGeometry);

@@ -284,7 +284,8 @@ private Q_SLOTS:
 
         // A moved fence shows the wallpaper under its new place (here the same stripes, so the
         // same glass), and its old place shows the wallpaper again. Away from the other fences,
-        // so that nothing snaps it elsewhere.
+        // so that nothing snaps it elsewhere. Moved as the user moves it, once taken.
+        Q_EMIT notes.userMoveOrResizeStarted();
         notes.move(QPoint(560, 460));
         QVERIFY(QTest::qWaitFor(
             [&] { return m_desktop.screen().pixel(interior(window).center()) == next.pixel(interior(window).center()); },

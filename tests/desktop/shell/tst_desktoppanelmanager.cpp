@@ -266,6 +266,7 @@ private Q_SLOTS:
         pill.desktopFrame.height = 90;
         d.store->updateFence(pill);
         QTRY_COMPARE(d.panelFrame(d.pill.id).y, 100.0 + 120 - pillHeight);
+        Q_EMIT pillPanel->userMoveOrResizeStarted();
         pillPanel->move(pillPanel->pos() + QPoint(0, -10));
         Q_EMIT pillPanel->frameChanged(true);
         const FenceFrameRect top = d.panelFrame(d.pill.id);
@@ -356,6 +357,56 @@ private Q_SLOTS:
         }
         Q_EMIT panel->userMoveOrResizeEnded();
         QVERIFY(!d.manager->snapOverlay().isVisible());
+    }
+
+    // The window manager and Qt move windows on their own, when monitors come and go above
+    // all: only the user's moves, between taking the panel and letting it go, are stored and
+    // snapped.
+    void movesNotTheUsersAreNeitherStoredNorSnapped()
+    {
+        Desk d;
+        const QList<FenceModel> stored = d.store->fences();
+        QSignalSpy changes(d.store.get(), &MorvanteelStore::fencesChanged);
+        DesktopFencePanel* panel = d.manager->panel(d.notes.id);
+        panel->move(toWindowGeometry(FenceFrameRect{22, 300, 300, 120}).topLeft());
+        QCOMPARE(d.panelFrame(d.notes.id).x, 22.0); // not snapped 16 in
+        QVERIFY(!d.manager->snapOverlay().isVisible());
+        QTest::qWait(DesktopPanelManager::frameSaveDelayMs * 2);
+        QCOMPARE(d.store->fences(), stored);
+        QCOMPARE(changes.count(), 0);
+    }
+
+    // When the screens change, the panels are placed again from the stored frames, which stay
+    // as they are: a fence whose screen went comes into view on the one left and goes back when
+    // its screen returns. A guide still drawn goes.
+    void screenChangesPlacePanelsFromTheStoredFrames()
+    {
+        Desk d;
+        const QList<ScreenArea> twoScreens{testScreens.first(), {{800, 0, 800, 600}, {800, 0, 800, 600}}};
+        d.manager->screens = [twoScreens] { return twoScreens; };
+        FenceModel fence = d.stored(d.notes.id);
+        fence.desktopFrame = {1000, 100, 300, 200};
+        d.store->updateFence(fence);
+        QTRY_COMPARE(d.panelFrame(d.notes.id), fence.desktopFrame);
+        // The other fence is being dragged, its guide shown.
+        DesktopFencePanel* dragged = d.manager->panel(d.pill.id);
+        Q_EMIT dragged->userMoveOrResizeStarted();
+        dragged->move(toWindowGeometry(FenceFrameRect{22, 300, 300, 46}).topLeft());
+        QVERIFY(d.manager->snapOverlay().isVisible());
+        const QList<FenceModel> stored = d.store->fences();
+        QSignalSpy changes(d.store.get(), &MorvanteelStore::fencesChanged);
+
+        d.manager->screens = [] { return testScreens; };
+        d.manager->followScreenChange();
+        QCOMPARE(d.panelFrame(d.notes.id), (FenceFrameRect{492, 100, 300, 200}));
+        QVERIFY(!d.manager->snapOverlay().isVisible());
+        Q_EMIT dragged->userMoveOrResizeEnded();
+        d.manager->screens = [twoScreens] { return twoScreens; };
+        d.manager->followScreenChange();
+        QCOMPARE(d.panelFrame(d.notes.id), fence.desktopFrame);
+        QTest::qWait(DesktopPanelManager::frameSaveDelayMs * 2);
+        QCOMPARE(d.store->fences(), stored);
+        QCOMPARE(changes.count(), 0);
     }
 
     void undoKeysReachTheStore()

@@ -4,6 +4,7 @@
 
 using namespace mv;
 using namespace mv::panelgeometry;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(mv::FenceFrameRect)
 
@@ -90,6 +91,57 @@ private Q_SLOTS:
         QFETCH(bool, pill);
         QFETCH(FenceFrameRect, expected);
         QCOMPARE(frameToStore(panel, stored, pill), expected);
+    }
+
+    // The model's frames are measured from the primary screen. While the primary screen is
+    // unplugged its place stays the origin, so that the frames stored against it keep their
+    // meaning and come back with it; a primary chosen while the old one stays is the new origin.
+    void modelOriginFollowsThePrimaryScreen_data()
+    {
+        QTest::addColumn<QList<QList<NamedScreen>>>("steps"); // Qt's screens, the primary first
+        QTest::addColumn<QList<QRect>>("origins");            // the origin after each step
+        const NamedScreen left{u"left"_s, QRect(0, 0, 1440, 900)};
+        const NamedScreen right{u"right"_s, QRect(1440, 0, 1920, 1080)};
+        const NamedScreen rightAtZero{u"right"_s, QRect(0, 0, 1920, 1080)};
+        const NamedScreen leftTaller{u"left"_s, QRect(0, 0, 1440, 1024)};
+        const QList<NamedScreen> none;
+        QTest::newRow("the primary screen")
+            << QList<QList<NamedScreen>>{{left, right}} << QList<QRect>{left.geometry};
+        QTest::newRow("another screen goes and comes")
+            << QList<QList<NamedScreen>>{{left, right}, {left}, {left, right}}
+            << QList<QRect>{left.geometry, left.geometry, left.geometry};
+        QTest::newRow("the primary screen goes and comes back as the primary")
+            << QList<QList<NamedScreen>>{{left, right}, {right}, {left, right}}
+            << QList<QRect>{left.geometry, left.geometry, left.geometry};
+        QTest::newRow("the primary screen comes back, the primary stays elsewhere")
+            << QList<QList<NamedScreen>>{{left, right}, {right}, {right, left}, {right, left}}
+            << QList<QRect>{left.geometry, left.geometry, left.geometry, left.geometry};
+        QTest::newRow("the others move while the primary screen is away")
+            << QList<QList<NamedScreen>>{{left, right}, {rightAtZero}, {rightAtZero, left}}
+            << QList<QRect>{left.geometry, left.geometry, left.geometry};
+        QTest::newRow("the user makes another screen the primary")
+            << QList<QList<NamedScreen>>{{left, right}, {right, left}, {left, right}}
+            << QList<QRect>{left.geometry, right.geometry, left.geometry};
+        QTest::newRow("the primary screen changes its resolution")
+            << QList<QList<NamedScreen>>{{left, right}, {leftTaller, right}}
+            << QList<QRect>{left.geometry, leftTaller.geometry};
+        QTest::newRow("no screens for a while")
+            << QList<QList<NamedScreen>>{{left, right}, none, {right, left}}
+            << QList<QRect>{left.geometry, left.geometry, left.geometry};
+        QTest::newRow("no screens at first") << QList<QList<NamedScreen>>{none, {right}}
+                                             << QList<QRect>{QRect(), right.geometry};
+    }
+
+    void modelOriginFollowsThePrimaryScreen()
+    {
+        QFETCH(QList<QList<NamedScreen>>, steps);
+        QFETCH(QList<QRect>, origins);
+        ModelOrigin origin;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            const QRect before = origin.geometry();
+            QCOMPARE(origin.follow(steps.at(i)), origins.at(i) != before);
+            QCOMPARE(origin.geometry(), origins.at(i));
+        }
     }
 
     void differences()
