@@ -97,6 +97,37 @@ public:
         sync();
     }
 
+    // A panel's window, as xfce4-panel or a dock makes one: `area` of the screen, of the dock
+    // type, reserving the screen's edges by the given widths (left, right, top, bottom) in
+    // _NET_WM_STRUT_PARTIAL, which the window manager takes out of _NET_WORKAREA.
+    void addPanel(const QRect& area, uint32_t left, uint32_t right, uint32_t top, uint32_t bottom)
+    {
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        const uint32_t background = m_screen->black_pixel;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_screen->root, int16_t(area.x()),
+                          int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+        const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                            32, 1, &dock);
+        const uint32_t firstY = uint32_t(area.top());
+        const uint32_t lastY = uint32_t(area.bottom());
+        const uint32_t firstX = uint32_t(area.left());
+        const uint32_t lastX = uint32_t(area.right());
+        const uint32_t strut[12] = {left, right, top, bottom, firstY, lastY, firstY, lastY, firstX, lastX, firstX, lastX};
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STRUT_PARTIAL"),
+                            XCB_ATOM_CARDINAL, 32, 12, strut);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32,
+                            4, strut);
+        // Placed where the program puts it (USPosition, USSize), not where the window manager would.
+        const uint32_t sizeHints[18] = {1 | 2, uint32_t(area.x()), uint32_t(area.y()), uint32_t(area.width()),
+                                        uint32_t(area.height())};
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, sizeHints);
+        xcb_map_window(m_connection, window);
+        sync();
+    }
+
     // What the screen shows: the root window with everything on it.
     QImage screen()
     {

@@ -2,8 +2,12 @@
 
 #include "core/engine/SmartRulesEngine.h"
 #include "core/models/PlatformWords.h"
+#include "core/store/FiniteNumbers.h"
 
 #include <QDir>
+
+#include <algorithm>
+#include <limits>
 
 namespace mv::SeedDataFactory {
 
@@ -126,6 +130,71 @@ const char* const shortcutsNote =
 
 const char* const readingNote = "好的界面应当像自然界的光与玻璃：响应手指的速度，在边界柔和回弹，不打扰思考本身。";
 
+// The panels are kept this far in from the work area's edges; the seed keeps to the same.
+constexpr double areaInset = 8;
+
+bool isUsableArea(const FenceFrameRect& area)
+{
+    return isFinite(area) && area.width > 2 * areaInset && area.height > 2 * areaInset;
+}
+
+// The distance to move [low, high] by to bring it between `least` and `most`; where it cannot
+// fit, `most` wins (the right edge, and the top edge where the headers are).
+double shiftInto(double low, double high, double least, double most)
+{
+    double shift = 0;
+    if (low < least)
+        shift = least - low;
+    if (high + shift > most)
+        shift = most - high;
+    return shift;
+}
+
+// The seed's frames measure x from the screen's left edge (model x = 0). Mirrored, each fence
+// keeps that distance from the work area's right edge: sizes, gaps and heights above the bottom
+// stay as they are. One workspace's fences move together when they would leave the area (a low
+// or narrow screen); a fence that still does not fit is kept inside on its own.
+void placeOnTheRight(QList<FenceModel>& fences, const FenceFrameRect& area)
+{
+    const double left = area.minX() + areaInset;
+    const double right = area.maxX() - areaInset;
+    const double bottom = area.minY() + areaInset;
+    const double top = area.maxY() - areaInset;
+
+    QList<QUuid> workspaces;
+    for (FenceModel& fence : fences) {
+        fence.desktopFrame.x = area.maxX() - fence.desktopFrame.maxX();
+        if (!workspaces.contains(fence.workspaceID))
+            workspaces.append(fence.workspaceID);
+    }
+    for (const QUuid& workspace : workspaces) {
+        constexpr double unbounded = std::numeric_limits<double>::infinity();
+        double minX = unbounded;
+        double maxX = -unbounded;
+        double minY = unbounded;
+        double maxY = -unbounded;
+        for (const FenceModel& fence : fences) {
+            if (fence.workspaceID != workspace)
+                continue;
+            minX = std::min(minX, fence.desktopFrame.minX());
+            maxX = std::max(maxX, fence.desktopFrame.maxX());
+            minY = std::min(minY, fence.desktopFrame.minY());
+            maxY = std::max(maxY, fence.desktopFrame.maxY());
+        }
+        const double dx = shiftInto(minX, maxX, left, right);
+        const double dy = shiftInto(minY, maxY, bottom, top);
+        for (FenceModel& fence : fences) {
+            if (fence.workspaceID != workspace)
+                continue;
+            FenceFrameRect& frame = fence.desktopFrame;
+            frame.width = std::min(frame.width, right - left);
+            frame.height = std::min(frame.height, top - bottom);
+            frame.x = std::min(std::max(frame.x + dx, left), right - frame.width);
+            frame.y = std::min(std::max(frame.y + dy, bottom), top - frame.height);
+        }
+    }
+}
+
 } // namespace
 
 SeedBundle makeDefaultSeed(const QString& demoRootPath, const StoreEnvironment& environment)
@@ -221,6 +290,11 @@ SeedBundle makeDefaultSeed(const QString& demoRootPath, const StoreEnvironment& 
     FenceTab excerpt = make.tab({"摘录", "text.quote", FenceKind::notes, nullptr, FenceSortMode::nameAsc});
     excerpt.noteText = text(readingNote);
     seed.fences.append(make.fence(fences[7], workspaceID(3), {excerpt}));
+
+    if (environment.seedWorkArea) {
+        if (const std::optional<FenceFrameRect> area = environment.seedWorkArea(); area && isUsableArea(*area))
+            placeOnTheRight(seed.fences, *area);
+    }
 
     // No target folder of their own: each rule files into its subfolder of whichever folder is
     // tidied. The demo folder's subfolders carry the same names, so its tidy fills them.

@@ -16,7 +16,9 @@ struct SeedBundle {
 
 // Three workspaces, eight fences with every tab kind, quick-launch items, tasks, notes and the
 // default smart rules, with portals bound to `demoRootPath` and its subfolders. Touches no
-// file; ids and times come from the environment, afresh at every call.
+// file; ids and times come from the environment, afresh at every call. The desktop frames are
+// laid out from the screen's left edge; given the environment's work area, each workspace's
+// fences are mirrored to that area's right side, where the desktop keeps no icons.
 [[nodiscard]] SeedBundle makeDefaultSeed(const QString& demoRootPath, const StoreEnvironment& environment);
 
 } // namespace mv::SeedDataFactory

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/FenceModels.h"
 #include "core/models/Uuid.h"
 #include "platform/AtomicFile.h"
 
@@ -42,6 +43,10 @@ struct StoreEnvironment {
     // is read elsewhere only after flushPendingSaves.
     std::function<std::optional<platform::FileError>(const QString& path, const QByteArray& bytes)> writeFile =
         platform::writeFileAtomically;
+    // The primary screen's work area (what panels and docks leave of it), in model coordinates,
+    // asked at each seeding. The desktop's own icons start at its top left, so the demo fences
+    // go to its right side; none, or no function, keeps the seed's frames as they stand.
+    std::function<std::optional<FenceFrameRect>()> seedWorkArea;
 };
 
 } // namespace mv

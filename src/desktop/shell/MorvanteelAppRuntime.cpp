@@ -6,6 +6,7 @@
 #include "desktop/shell/ControlCenterHostView.h"
 #include "desktop/shell/DeepLinkHandler.h"
 #include "desktop/shell/DesktopPanelManager.h"
+#include "desktop/shell/PanelGeometry.h"
 #include "desktop/shell/SpotSearchWindowController.h"
 #include "desktop/shell/StatusBarMenuController.h"
 #include "platform/gui/WindowGlass.h"
@@ -51,8 +52,28 @@ void ControlCenterWindowController::show(std::optional<ControlCenterTab> tab)
     m_window->activateWindow();
 }
 
+namespace {
+
+// What the program's store takes from the desktop: the primary screen's work area (on X11 it
+// follows _NET_WORKAREA), read when the demo seed is laid out, at a first start or a reset, so
+// that the demo fences keep off the desktop's own icons.
+StoreEnvironment desktopStoreEnvironment()
+{
+    StoreEnvironment environment;
+    environment.seedWorkArea = []() -> std::optional<FenceFrameRect> {
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        if (!primary)
+            return std::nullopt;
+        return panelgeometry::screenArea(*primary, primary->geometry()).visibleFrame;
+    };
+    return environment;
+}
+
+} // namespace
+
 MorvanteelAppRuntime::MorvanteelAppRuntime()
-    : MorvanteelAppRuntime(std::make_unique<MorvanteelStore>())
+    : MorvanteelAppRuntime(
+          std::make_unique<MorvanteelStore>(StoreLocations{}, Seeding::enabled, desktopStoreEnvironment()))
 {
 }
 

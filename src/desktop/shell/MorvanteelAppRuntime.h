@@ -49,7 +49,8 @@ class MorvanteelAppRuntime final : public QObject {
     Q_OBJECT
 
 public:
-    // Builds the store at its default locations (seeding a first start) and the panels.
+    // Builds the store at its default locations (seeding a first start, laid out for the primary
+    // screen's work area) and the panels.
     MorvanteelAppRuntime();
     // For tests: the runtime over a store made elsewhere.
     explicit MorvanteelAppRuntime(std::unique_ptr<MorvanteelStore> store);

@@ -3,6 +3,7 @@
 #include "desktop/preview/QuickLookPlacement.h"
 #include "desktop/shell/SpotSearchWindowController.h"
 #include "platform/gui/WorkingScreen.h"
+#include "support/OffscreenScreens.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -120,18 +121,8 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     if (!folder.isValid())
         return 1;
-    const QString path = folder.filePath(u"screens.json"_s);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!useOffscreenScreens(folder.path(), {{u"left"_s, leftScreen}, {u"right"_s, rightScreen}}))
         return 1;
-    file.write(R"({"screens": [
-        {"name": "left", "x": 0, "y": 0, "width": 1000, "height": 700,
-         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-        {"name": "right", "x": 1000, "y": 0, "width": 1200, "height": 800,
-         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
-    ]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toUtf8());
     QApplication application(argc, argv);
     WorkingScreenTest test;
     return QTest::qExec(&test, argc, argv);
