@@ -376,6 +376,27 @@ private Q_SLOTS:
         QCOMPARE(changes.count(), 0);
     }
 
+    // The window manager's own Alt+drag moves the panel without the panel seeing the press; the
+    // button held on the display tells it from the window manager's moves of its own. Stored,
+    // not snapped: no release reaches the panel to take a guide away.
+    void aMoveUnderAHeldButtonIsTheUsers()
+    {
+        Desk d;
+        QWidget elsewhere;
+        elsewhere.resize(50, 50);
+        elsewhere.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&elsewhere));
+        QTest::mousePress(&elsewhere, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::mouseButtons(), Qt::LeftButton);
+        DesktopFencePanel* panel = d.manager->panel(d.notes.id);
+        panel->move(toWindowGeometry(FenceFrameRect{22, 300, 300, 120}).topLeft());
+        QTest::mouseRelease(&elsewhere, Qt::LeftButton);
+        QCOMPARE(d.panelFrame(d.notes.id).x, 22.0);
+        QVERIFY(!d.manager->snapOverlay().isVisible());
+        QCOMPARE(d.stored(d.notes.id).desktopFrame.x, 22.0);
+        QCOMPARE(d.stored(d.notes.id).desktopFrame.y, 300.0);
+    }
+
     // When the screens change, the panels are placed again from the stored frames, which stay
     // as they are: a fence whose screen went comes into view on the one left and goes back when
     // its screen returns. A guide still drawn goes.

@@ -9,8 +9,6 @@
 #include "desktop/shell/DesktopFencePanel.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "support/X11DesktopClient.h"
-#include "support/XTestKeyboard.h"
-#include "support/XTestPointer.h"
 #include "support/XvfbSession.h"
 
 #include <QApplication>
@@ -23,8 +21,6 @@
 #include <QTest>
 
 #include <memory>
-
-#include <X11/keysym.h>
 
 using namespace mv;
 using namespace Qt::StringLiterals;
@@ -257,36 +253,6 @@ private Q_SLOTS:
         QTest::qWait(windowManagerSettleMs);
         QVERIFY(!d.manager->snapOverlay().isVisible());
         QCOMPARE(d.store->fence(d.onRight.id)->desktopFrame, (FenceFrameRect{900, 500, 300, 200}));
-    }
-
-    // The window manager's own Alt+drag carries a panel without the panel seeing the press: the
-    // button is held all the same, so the move is the user's and is stored.
-    void aWindowManagersAltDragIsStored()
-    {
-        plugInBoth(Unplug::right);
-        if (QTest::currentTestFailed())
-            return;
-        XTestPointer pointer;
-        XTestKeyboard keyboard;
-        if (!pointer.isReady() || !keyboard.isConnected())
-            QSKIP("skipped: no XTEST on this server");
-        ScreenDesk d;
-        DesktopFencePanel* panel = d.manager->panel(d.onLeft.id);
-        QVERIFY(QTest::qWaitForWindowExposed(panel));
-        const QPoint from = leftPlace.center();
-        pointer.moveTo(from);
-        keyboard.press(XK_Alt_L);
-        pointer.press();
-        for (int step = 1; step <= 10; ++step) {
-            pointer.moveTo(from + QPoint(10 * step, 5 * step));
-            QTest::qWait(20);
-        }
-        QTRY_COMPARE(panel->geometry().topLeft(), leftPlace.topLeft() + QPoint(100, 50));
-        pointer.release();
-        keyboard.release(XK_Alt_L);
-        // y-up: 50 down is 50 less.
-        QTRY_COMPARE(d.store->fence(d.onLeft.id)->desktopFrame, (FenceFrameRect{200, 450, 300, 200}));
-        QVERIFY(!d.manager->snapOverlay().isVisible());
     }
 
 private:
