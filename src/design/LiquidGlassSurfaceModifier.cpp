@@ -28,9 +28,12 @@ double LiquidGlassSurfaceModifier::fallbackOpacity() const
 
 QColor LiquidGlassSurfaceModifier::fallbackFillColor(ColorScheme scheme) const
 {
-    const QColor base = scheme == ColorScheme::dark ? QColor::fromRgbF(0.11f, 0.13f, 0.18f)
-                                                    : QColor::fromRgbF(0.96f, 0.97f, 0.99f);
-    return withOpacity(base, fallbackOpacity());
+    return withOpacity(opaqueFillColor(scheme), fallbackOpacity());
+}
+
+QColor LiquidGlassSurfaceModifier::opaqueFillColor(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? QColor::fromRgbF(0.11f, 0.13f, 0.18f) : QColor::fromRgbF(0.96f, 0.97f, 0.99f);
 }
 
 QColor LiquidGlassSurfaceModifier::hairlineColor(const DesignEnvironment& environment) const

@@ -26,6 +26,9 @@ struct LiquidGlassSurfaceModifier {
     // 0.86 + 0.12 × glassOpacity, clamped to 0.86 ... 0.98.
     double fallbackOpacity() const;
     QColor fallbackFillColor(ColorScheme scheme) const;
+    // That fill at full opacity: the plain glass of a window that has nothing to blur or let
+    // through behind it.
+    static QColor opaqueFillColor(ColorScheme scheme);
     QColor hairlineColor(const DesignEnvironment& environment) const;
     double hairlineWidth(const DesignEnvironment& environment) const;
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 
 #include <xcb/xcb.h>
@@ -14,9 +15,10 @@
 #include <cstring>
 #include <memory>
 
-// Another client of the X server, as a wallpaper setter and a screenshot tool are: it sets the
-// root window's background pixmap and names it in _XROOTPMAP_ID, and reads back what the screen
-// shows and what windows carry. Its pixmaps live as long as it does.
+// Another client of the X server, as a wallpaper setter, a desktop and a screenshot tool are: it
+// sets the root window's background pixmap and names it in _XROOTPMAP_ID, or shows a desktop
+// window, and reads back what the screen shows and what windows carry. Its pixmaps and windows
+// live as long as it does.
 class X11DesktopClient {
 public:
     X11DesktopClient()
@@ -41,23 +43,7 @@ public:
     // replaces.
     void setWallpaper(const QImage& image, const char* property = "_XROOTPMAP_ID")
     {
-        const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
-        const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-        xcb_create_pixmap(m_connection, m_screen->root_depth, pixmap, m_screen->root, uint16_t(pixels.width()),
-                          uint16_t(pixels.height()));
-        const xcb_gcontext_t gc = xcb_generate_id(m_connection);
-        xcb_create_gc(m_connection, gc, pixmap, 0, nullptr);
-        const int band = std::max(1, int(60000 / (pixels.width() * 4)));
-        for (int top = 0; top < pixels.height(); top += band) {
-            const int rows = std::min(band, pixels.height() - top);
-            QByteArray data;
-            for (int row = 0; row < rows; ++row)
-                data.append(reinterpret_cast<const char*>(pixels.constScanLine(top + row)), pixels.width() * 4);
-            xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(pixels.width()),
-                          uint16_t(rows), 0, int16_t(top), 0, m_screen->root_depth, uint32_t(data.size()),
-                          reinterpret_cast<const uint8_t*>(data.constData()));
-        }
-        xcb_free_gc(m_connection, gc);
+        const xcb_pixmap_t pixmap = upload(image);
         xcb_change_window_attributes(m_connection, m_screen->root, XCB_CW_BACK_PIXMAP, &pixmap);
         xcb_clear_area(m_connection, 0, m_screen->root, 0, 0, 0, 0);
         for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
@@ -69,6 +55,46 @@ public:
             xcb_free_pixmap(m_connection, m_wallpaper);
         m_wallpaper = pixmap;
         sync();
+    }
+
+    // A window of the desktop's own (_NET_WM_WINDOW_TYPE_DESKTOP) that shows `image` over the
+    // whole screen beneath every other window and names no wallpaper pixmap, as desktops that
+    // draw their wallpaper in a window do (`pcmanfm-qt --desktop`, Plasma). It replaces the one
+    // shown before; a null image takes it away.
+    void showDesktopWindow(const QImage& image)
+    {
+        if (m_desktopWindow != XCB_NONE) {
+            xcb_destroy_window(m_connection, m_desktopWindow);
+            m_desktopWindow = XCB_NONE;
+        }
+        if (!image.isNull()) {
+            const xcb_pixmap_t pixmap = upload(image);
+            m_desktopWindow = xcb_generate_id(m_connection);
+            xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_desktopWindow, m_screen->root, 0, 0,
+                              uint16_t(image.width()), uint16_t(image.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              m_screen->root_visual, XCB_CW_BACK_PIXMAP, &pixmap);
+            // The window keeps its background; the pixmap itself is not needed any more.
+            xcb_free_pixmap(m_connection, pixmap);
+            const xcb_atom_t desktopType = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_desktopWindow, atom("_NET_WM_WINDOW_TYPE"),
+                                XCB_ATOM_ATOM, 32, 1, &desktopType);
+            xcb_map_window(m_connection, m_desktopWindow);
+        }
+        sync();
+    }
+
+    // Puts the pointer at `global` (and leaves it there: nothing moves it in these tests).
+    void warpPointer(QPoint global)
+    {
+        xcb_warp_pointer(m_connection, XCB_NONE, m_screen->root, 0, 0, 0, 0, int16_t(global.x()), int16_t(global.y()));
+        sync();
+    }
+
+    QPoint pointer()
+    {
+        Reply<xcb_query_pointer_reply_t> reply(
+            xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_screen->root), nullptr));
+        return reply ? QPoint(reply->root_x, reply->root_y) : QPoint();
     }
 
     // No named wallpaper, and the root plainly `colour`, as `xsetroot -solid` leaves it.
@@ -204,6 +230,29 @@ private:
     template<typename T>
     using Reply = std::unique_ptr<T, FreeDeleter>;
 
+    // `image` in a pixmap of the root's depth.
+    xcb_pixmap_t upload(const QImage& image)
+    {
+        const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+        const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+        xcb_create_pixmap(m_connection, m_screen->root_depth, pixmap, m_screen->root, uint16_t(pixels.width()),
+                          uint16_t(pixels.height()));
+        const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+        xcb_create_gc(m_connection, gc, pixmap, 0, nullptr);
+        const int band = std::max(1, int(60000 / (pixels.width() * 4)));
+        for (int top = 0; top < pixels.height(); top += band) {
+            const int rows = std::min(band, pixels.height() - top);
+            QByteArray data;
+            for (int row = 0; row < rows; ++row)
+                data.append(reinterpret_cast<const char*>(pixels.constScanLine(top + row)), pixels.width() * 4);
+            xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(pixels.width()),
+                          uint16_t(rows), 0, int16_t(top), 0, m_screen->root_depth, uint32_t(data.size()),
+                          reinterpret_cast<const uint8_t*>(data.constData()));
+        }
+        xcb_free_gc(m_connection, gc);
+        return pixmap;
+    }
+
     xcb_atom_t atom(const char* name)
     {
         Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
@@ -214,4 +263,5 @@ private:
     xcb_connection_t* m_connection;
     xcb_screen_t* m_screen = nullptr;
     xcb_pixmap_t m_wallpaper = XCB_NONE;
+    xcb_window_t m_desktopWindow = XCB_NONE;
 };

@@ -3,6 +3,7 @@
 #include "design/AppIcon.h"
 #include "design/DesignEnvironment.h"
 #include "design/FrostedGlass.h"
+#include "design/LiquidGlassSurfaceModifier.h"
 #include "desktop/shell/FillingChildView.h"
 #include "desktop/shell/FrostedDesktop.h"
 #include "platform/gui/DesktopWallpaperSource.h"
@@ -222,19 +223,15 @@ void DesktopFencePanel::setGlassOutline(const QPainterPath& outline)
     update();
 }
 
-void DesktopFencePanel::setFallbackWallpaper(WallpaperPreset preset)
-{
-    if (preset == m_fallbackWallpaper)
-        return;
-    m_fallbackWallpaper = preset;
-    if (!platform::DesktopWallpaperSource::instance().hasWallpaper())
-        update();
-}
-
 QColor DesktopFencePanel::frostWash(ColorScheme scheme)
 {
     // Milky in light mode, smoky in dark, as frosted glass reads over a busy wallpaper.
     return scheme == ColorScheme::dark ? QColor(12, 14, 20, 110) : QColor(255, 255, 255, 70);
+}
+
+QColor DesktopFencePanel::plainGlassFill(ColorScheme scheme)
+{
+    return LiquidGlassSurfaceModifier::opaqueFillColor(scheme);
 }
 
 void DesktopFencePanel::setLocked(bool locked)
@@ -478,7 +475,7 @@ void DesktopFencePanel::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     // Frosted glass shows the wallpaper under the panel: a moved panel shows another part.
-    if (m_glass->needsFrostedBackdrop())
+    if (m_glass->desktopBackdrop() == platform::WindowGlass::DesktopBackdrop::frosted)
         update();
     reportFrameChange();
 }
@@ -493,14 +490,23 @@ void DesktopFencePanel::resizeEvent(QResizeEvent* event)
 
 void DesktopFencePanel::paintEvent(QPaintEvent*)
 {
-    if (!m_glass->needsFrostedBackdrop())
+    using Backdrop = platform::WindowGlass::DesktopBackdrop;
+    const Backdrop backdrop = m_glass->desktopBackdrop();
+    if (backdrop == Backdrop::none || backdrop == Backdrop::blurred)
         return;
     QPainter painter(this);
     // Without a compositor the window's shape cuts the corners off; with one, the glass
     // outline does, so they stay see-through.
-    if (!m_glass->needsOpaqueBackdrop() && !m_glass->outline().isEmpty())
+    const bool opaque = m_glass->needsOpaqueBackdrop();
+    if (!opaque && !m_glass->outline().isEmpty())
         painter.setClipPath(m_glass->outline());
-    paintFrostedBackdrop(painter);
+    const ColorScheme scheme = DesignEnvironment::colorSchemeFromPalette(palette());
+    if (backdrop == Backdrop::frosted && paintFrostedBackdrop(painter, scheme))
+        return;
+    // Unblurred, the desktop through the glass would compete with the fence's text: the wash
+    // that lies over frosted glass softens it. Without a compositor the window cannot let it
+    // through at all (its see-through pixels would show black).
+    painter.fillRect(rect(), opaque ? plainGlassFill(scheme) : frostWash(scheme));
 }
 
 void DesktopFencePanel::changeEvent(QEvent* event)
@@ -511,7 +517,7 @@ void DesktopFencePanel::changeEvent(QEvent* event)
         update();
 }
 
-void DesktopFencePanel::paintFrostedBackdrop(QPainter& painter)
+bool DesktopFencePanel::paintFrostedBackdrop(QPainter& painter, ColorScheme scheme)
 {
     const qreal ratio = devicePixelRatioF();
     const auto device = [ratio](const QRect& rect) {
@@ -521,12 +527,9 @@ void DesktopFencePanel::paintFrostedBackdrop(QPainter& painter)
     const QRect area = device(geometry());
     const QScreen* panelScreen = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect desktop = panelScreen ? device(panelScreen->virtualGeometry()) : area;
-    const ColorScheme scheme = DesignEnvironment::colorSchemeFromPalette(palette());
-    const QImage frosted =
-        frostedDesktopImage(desktop, panelScreen ? device(panelScreen->geometry()) : area, ratio, scheme,
-                            m_fallbackWallpaper, int(frostBlurRadius * ratio), frostWash(scheme));
+    const QImage frosted = frostedDesktopImage(desktop, ratio, scheme, int(frostBlurRadius * ratio), frostWash(scheme));
     if (frosted.isNull())
-        return;
+        return false;
     // The glass is kept smaller than the desktop it covers: the panel's part of it, scaled up.
     const QRect part = area.translated(-desktop.topLeft());
     const qreal scaleX = qreal(frosted.width()) / desktop.width();
@@ -535,12 +538,13 @@ void DesktopFencePanel::paintFrostedBackdrop(QPainter& painter)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (QRectF(frosted.rect()).contains(source)) {
         painter.drawImage(QRectF(rect()), frosted, source);
-        return;
+        return true;
     }
     // Partly beyond the screens: the frosting there repeats the nearest edge, made for this paint.
     const QRect outer = source.toAlignedRect();
     const QImage edged = frostedGlassImage(frosted, outer, 0, Qt::transparent);
     painter.drawImage(QRectF(rect()), edged, source.translated(-outer.topLeft()));
+    return true;
 }
 
 Qt::Edges DesktopFencePanel::edgesAt(const QPoint& position) const

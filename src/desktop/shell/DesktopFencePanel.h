@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/models/ModelEnums.h"
 #include "design/DesignEnvironment.h"
 
 #include <QImage>
@@ -27,8 +26,10 @@ class WindowGlass;
 // on every workspace, turns the undo, redo and Space keys into callbacks, can be locked against
 // moving and resizing, and presents itself for the normal, Peek and hidden states with fades.
 // Its glass meets the X server as it is: see-through with a compositor, else shaped to the
-// fence's outline. Under its glass it paints frosted glass from the wallpaper under it, inside
-// its outline, unless the compositor blurs behind it.
+// fence's outline. Under its glass, inside its outline, it paints only what the desktop really
+// has: nothing where the compositor blurs behind it, else frosted glass from the wallpaper pixmap
+// under it; with no such pixmap, a faint wash over the desktop a compositor shows through, or,
+// without a compositor, a plain opaque fill.
 // The panel manager creates it, sets its callbacks and content, and listens to its signals.
 //
 // Frames are Qt's: global logical pixels, y down. The manager converts from the model's frames.
@@ -72,13 +73,13 @@ public:
     // shape, a capsule when rolled up): blurred behind by a compositor, or, without one, the
     // window's shape.
     void setGlassOutline(const QPainterPath& outline);
-    // Unless the compositor blurs, the panel paints frosted glass from the wallpaper under it;
-    // where no wallpaper can be read, from this painted one.
-    void setFallbackWallpaper(WallpaperPreset preset);
     platform::WindowGlass& windowGlass() const { return *m_glass; }
-    // The blur of the frosted glass, and the wash over it for each colour scheme.
+    // The blur of the frosted glass, and the wash over it for each colour scheme (also over the
+    // unblurred desktop a compositor shows through the glass).
     static constexpr int frostBlurRadius = 28;
     static QColor frostWash(ColorScheme scheme);
+    // Under the glass where there is neither a compositor nor a wallpaper pixmap.
+    static QColor plainGlassFill(ColorScheme scheme);
 
     // Peek raises the panel above ordinary windows; otherwise it sits on the desktop layer.
     // Hidden fades it out (or hides it at once) and orders it out; shown orders it in without
@@ -155,7 +156,8 @@ private:
     void stopAlphaAnimation();
     void finishPendingHide();
     void reportFrameChange();
-    void paintFrostedBackdrop(QPainter& painter);
+    // False when there is no frosted wallpaper to paint.
+    bool paintFrostedBackdrop(QPainter& painter, ColorScheme scheme);
 
     QUuid m_fenceID;
     int m_visibilityAnimationToken = 0;
@@ -177,7 +179,6 @@ private:
     std::optional<ManualDrag> m_manualDrag;
     Qt::Edges m_cursorEdges;
     platform::WindowGlass* m_glass = nullptr;
-    WallpaperPreset m_fallbackWallpaper = WallpaperPreset::tahoeAurora;
 };
 
 } // namespace mv

@@ -1,10 +1,7 @@
 #include "desktop/shell/FrostedDesktop.h"
 
 #include "design/FrostedGlass.h"
-#include "design/LiquidGlassWallpaperBackdrop.h"
 #include "platform/gui/DesktopWallpaperSource.h"
-
-#include <QPainter>
 
 #include <list>
 
@@ -14,9 +11,6 @@ namespace {
 
 struct FrostKey {
     QRect desktop;
-    // Only where the painted wallpaper stands in: which screen it is painted over, and which.
-    QRect screen;
-    std::optional<WallpaperPreset> fallback;
     qreal ratio = 1.0;
     ColorScheme scheme = ColorScheme::light;
     int blurRadius = 0;
@@ -49,16 +43,14 @@ public:
 
 } // namespace
 
-QImage frostedDesktopImage(const QRect& desktop, const QRect& screen, qreal ratio, ColorScheme scheme,
-                           WallpaperPreset fallback, int blurRadius, const QColor& wash)
+QImage frostedDesktopImage(const QRect& desktop, qreal ratio, ColorScheme scheme, int blurRadius, const QColor& wash)
 {
     if (desktop.isEmpty())
         return {};
     platform::DesktopWallpaperSource& source = platform::DesktopWallpaperSource::instance();
-    const bool painted = !source.hasWallpaper();
-    const FrostKey key{desktop,   painted ? screen : QRect(), painted ? std::optional(fallback) : std::nullopt,
-                       ratio,     scheme,                      blurRadius,
-                       wash.rgba()};
+    if (!source.hasWallpaper())
+        return {};
+    const FrostKey key{desktop, ratio, scheme, blurRadius, wash.rgba()};
     FrostCache& cache = FrostCache::of(source);
     for (auto entry = cache.entries.begin(); entry != cache.entries.end(); ++entry) {
         if (entry->first == key) {
@@ -66,15 +58,9 @@ QImage frostedDesktopImage(const QRect& desktop, const QRect& screen, qreal rati
             return entry->second;
         }
     }
-    QImage behind = painted ? QImage() : source.image(desktop);
-    if (behind.isNull()) {
-        // The program's own painted wallpaper, laid over the screen.
-        behind = QImage(desktop.size(), QImage::Format_RGB32);
-        behind.fill(Qt::black);
-        QPainter painter(&behind);
-        painter.translate(-desktop.topLeft());
-        LiquidGlassWallpaperBackdrop::paint(painter, QRectF(screen.isEmpty() ? desktop : screen), fallback, scheme);
-    }
+    const QImage behind = source.image(desktop);
+    if (behind.isNull())
+        return {};
     QImage frosted = reducedFrostedGlassImage(behind, blurRadius, wash);
     cache.entries.emplace_front(key, frosted);
     if (cache.entries.size() > FrostCache::capacity)

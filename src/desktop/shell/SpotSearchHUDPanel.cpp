@@ -92,8 +92,8 @@ void SpotSearchHUDPanel::paintEvent(QPaintEvent*)
     const auto* surface = qobject_cast<const LiquidGlassSurfaceFrame*>(m_contentView.data());
     if (!surface || m_glass->isBackdropBlurred())
         return;
-    QColor fill = surface->modifier().fallbackFillColor(environmentOrDefault(surface->environment()).colorScheme());
-    fill.setAlphaF(1.0);
+    const QColor fill =
+        LiquidGlassSurfaceModifier::opaqueFillColor(environmentOrDefault(surface->environment()).colorScheme());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_glass->needsOpaqueBackdrop() || m_glass->outline().isEmpty())

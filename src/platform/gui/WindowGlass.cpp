@@ -1,6 +1,7 @@
 #include "platform/gui/WindowGlass.h"
 
 #include "platform/gui/CompositorWatch.h"
+#include "platform/gui/DesktopWallpaperSource.h"
 #include "platform/gui/X11Connection.h"
 
 #include <QApplication>
@@ -158,10 +159,16 @@ bool WindowGlass::needsOpaqueBackdrop() const
     return watch.isX11() && !watch.isComposited();
 }
 
-bool WindowGlass::needsFrostedBackdrop() const
+WindowGlass::DesktopBackdrop WindowGlass::desktopBackdrop() const
 {
     const CompositorWatch& watch = CompositorWatch::instance();
-    return watch.isX11() && !watch.blursBehind();
+    if (!watch.isX11())
+        return DesktopBackdrop::none;
+    if (watch.blursBehind())
+        return DesktopBackdrop::blurred;
+    if (DesktopWallpaperSource::instance().hasWallpaper())
+        return DesktopBackdrop::frosted;
+    return watch.isComposited() ? DesktopBackdrop::seeThrough : DesktopBackdrop::plain;
 }
 
 bool WindowGlass::isBackdropBlurred() const

@@ -31,11 +31,20 @@ public:
     void setOutline(const QPainterPath& outline);
     const QPainterPath& outline() const { return m_outline; }
 
+    // What a window that lies on the desktop (a fence) has under its glass. Only the real
+    // desktop, never a picture of one the user does not have.
+    enum class DesktopBackdrop {
+        none,       // off X11: the window paints nothing under its glass
+        blurred,    // a compositor blurs the desktop behind the outline
+        frosted,    // the window frosts the wallpaper pixmap under it itself
+        seeThrough, // a compositor that does not blur, no wallpaper pixmap: the desktop shows
+                    // through the glass unblurred, under a faint wash
+        plain,      // no compositor, no wallpaper pixmap: an opaque plain fill
+    };
+
     // On X11 without a compositor: the window paints its own opaque backdrop inside its outline.
     bool needsOpaqueBackdrop() const;
-    // On X11 unless the compositor blurs behind the window: a window over the wallpaper paints
-    // the frosted wallpaper under its glass itself, or its glass would show the wallpaper raw.
-    bool needsFrostedBackdrop() const;
+    DesktopBackdrop desktopBackdrop() const;
     // A compositor blurs what lies behind the window's glass. Only then may glass that floats
     // over other windows (a menu, a panel) be see-through: unblurred, their text would run
     // through its own, so it lies on an opaque fill instead.
@@ -49,7 +58,7 @@ public:
 
 Q_SIGNALS:
     // A compositor started or stopped, or began or ceased to blur: what the window paints
-    // changes with it.
+    // changes with it. (A new wallpaper is told by the wallpaper source.)
     void compositingChanged();
 
 private:

@@ -4,8 +4,11 @@
 // following a new wallpaper. With xcompmgr the fences keep see-through ARGB windows that ask for
 // the blur behind them, a rolled-up fence is a 46-high capsule with its title inside, and the
 // compositor's end brings the shape and the frosting back. A compositor that does not blur
-// leaves the fences frosting the wallpaper themselves, until it announces a blur on the root. Screenshots of the whole desktop, light
-// and dark, with and without the compositor, go under the build folder for people to look at.
+// leaves the fences frosting the wallpaper themselves, until it announces a blur on the root.
+// Where no wallpaper pixmap is named (the desktop draws its wallpaper in a window of its own),
+// the glass shows only the real desktop: through its tint under a compositor, a plain tint
+// without one, never a picture of the program's own. Screenshots of the whole desktop, light and
+// dark, with and without the compositor, go under the build folder for people to look at.
 
 #include "core/store/support/StoreFixture.h"
 #include "design/DesignEnvironment.h"
@@ -16,8 +19,6 @@
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/SpotSearchHUDPanel.h"
 #include "desktop/shell/SpotSearchWindowController.h"
-#include "design/FrostedGlass.h"
-#include "design/LiquidGlassWallpaperBackdrop.h"
 #include "platform/gui/CompositorWatch.h"
 #include "platform/gui/WindowGlass.h"
 #include "support/SchemePalette.h"
@@ -98,20 +99,41 @@ QString describe(QColor colour)
     return u"(%1, %2, %3)"_s.arg(colour.red()).arg(colour.green()).arg(colour.blue());
 }
 
-// The glass over an even backdrop of `behind`, away from its sheen and hairline: the frosting's
-// wash, the glass base and the fence's tint, each laid over the last.
-QColor expectedGlass(QColor behind, ColorScheme scheme, const FenceModel& fence)
+// The glass over an even `backdrop`, away from its sheen and hairline: the glass base and the
+// fence's tint, each laid over the last.
+QColor glassOver(QColor backdrop, ColorScheme scheme, const FenceModel& fence)
 {
     QImage pixel(1, 1, QImage::Format_RGB32);
-    pixel.fill(behind);
+    pixel.fill(backdrop);
     QPainter painter(&pixel);
-    painter.fillRect(pixel.rect(), DesktopFencePanel::frostWash(scheme));
     painter.fillRect(pixel.rect(), GlassPalette::regularGlassBase(scheme));
     const LiquidGlassSurfaceModifier glass = liquidGlassSurface(
         fence.style.tint, fence.style.cornerRadius, fence.style.glassOpacity, true, false, false);
     painter.fillRect(pixel.rect(), glass.glassTintColor());
     painter.end();
     return pixel.pixelColor(0, 0);
+}
+
+// The same over an even `behind` under the frosting's wash.
+QColor expectedGlass(QColor behind, ColorScheme scheme, const FenceModel& fence)
+{
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(behind);
+    QPainter painter(&pixel);
+    painter.fillRect(pixel.rect(), DesktopFencePanel::frostWash(scheme));
+    painter.end();
+    return glassOver(pixel.pixelColor(0, 0), scheme, fence);
+}
+
+// A desktop that draws its wallpaper in a window of its own: red on the left half of the
+// screen, yellow on the right.
+QImage redAndYellow(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(QRect(0, 0, size.width() / 2, size.height()), QColor(200, 40, 30));
+    painter.fillRect(QRect(size.width() / 2, 0, size.width() - size.width() / 2, size.height()), QColor(240, 200, 40));
+    return image;
 }
 
 // A desk of fences of each kind, shown by the program's panel manager on the real screen.
@@ -253,7 +275,29 @@ private Q_SLOTS:
         QCOMPARE(m_desktop.screenSize(), QSize(1440, 900));
     }
 
-    void cleanup() { QApplication::setPalette(paletteFor(ColorScheme::light)); }
+    void cleanup()
+    {
+        QApplication::setPalette(paletteFor(ColorScheme::light));
+        m_desktop.showDesktopWindow(QImage());
+        m_desktop.announceOnRoot(platform::WindowGlass::blurBehindProperty, false);
+    }
+
+    // Where the desktop window shows it: away from every fence.
+    bool desktopWindowShown(const QImage& desktop)
+    {
+        const QPoint open(700, 860);
+        return QTest::qWaitFor([&] { return m_desktop.screen().pixel(open) == desktop.pixel(open); }, followTimeout);
+    }
+
+    // The glass of `fence` shows `expected`, evenly, away from its text.
+    void checkEvenGlass(const QImage& screen, const QRect& window, QColor expected, const char* what)
+    {
+        const Spread glass = spreadOf(screen, interior(window));
+        QVERIFY2(glass.range < 12, qPrintable(u"the glass is uneven (%1 apart): %2"_s.arg(glass.range).arg(
+                                       QLatin1String(what))));
+        QVERIFY2(near(glass.mean, expected, 12), qPrintable(u"the glass is %1, %2 would be %3"_s.arg(
+                                                     describe(glass.mean), QLatin1String(what), describe(expected))));
+    }
 
     void withoutACompositorFencesAreShapedAndFrostedFromTheWallpaper()
     {
@@ -269,6 +313,7 @@ private Q_SLOTS:
         checkFrostedFence(m_desktop.screen(), wallpaper, desk.notes, window);
         if (QTest::currentTestFailed())
             return;
+        saveScreen(u"glass-frosted-wallpaper.png"_s);
 
         // A new wallpaper: the fence follows it.
         const QImage next = stripes(m_desktop.screenSize(), m_green, m_rose);
@@ -312,30 +357,114 @@ private Q_SLOTS:
         checkFrostedFence(m_desktop.screen(), wallpaper, desk.notes, desk.panel(desk.notes).geometry());
     }
 
-    // With no wallpaper pixmap to read, the glass is frosted from the workspace's painted
-    // wallpaper, never left black.
-    void withoutAWallpaperPixmapTheGlassIsFrostedFromThePaintedWallpaper()
+    // With no wallpaper pixmap to read, the glass shows only what the desktop really has: the
+    // desktop's own window through its tint under a compositor (which here blurs nothing), a
+    // plain tint without one. Never the workspace's painted wallpaper, which is not on the
+    // desktop.
+    void withoutAWallpaperPixmapTheGlassShowsOnlyTheRealDesktop_data()
     {
-        const QColor plain(90, 110, 100);
-        m_desktop.setPlainBackground(plain);
+        QTest::addColumn<bool>("composited");
+        QTest::addColumn<int>("scheme");
+        QTest::newRow("no compositor, light") << false << int(ColorScheme::light);
+        QTest::newRow("no compositor, dark") << false << int(ColorScheme::dark);
+        QTest::newRow("xcompmgr, light") << true << int(ColorScheme::light);
+        QTest::newRow("xcompmgr, dark") << true << int(ColorScheme::dark);
+    }
+
+    void withoutAWallpaperPixmapTheGlassShowsOnlyTheRealDesktop()
+    {
+        QFETCH(bool, composited);
+        QFETCH(int, scheme);
+        const auto colourScheme = ColorScheme(scheme);
+        if (composited && !Xcompmgr::isInstalled())
+            QSKIP("xcompmgr is not installed (scripts/setup installs it)");
+        m_desktop.setPlainBackground(QColor(90, 110, 100));
+        const QImage desktop = redAndYellow(m_desktop.screenSize());
+        m_desktop.showDesktopWindow(desktop);
+        QVERIFY(desktopWindowShown(desktop));
+        Xcompmgr compositor;
+        if (composited) {
+            QVERIFY(compositor.start());
+            QVERIFY(compositorRunning(true));
+        }
+        QApplication::setPalette(paletteFor(colourScheme));
         Desk desk;
         QVERIFY(desk.exposed());
-        const QRect window = desk.panel(desk.notes).geometry();
+        DesktopFencePanel& notes = desk.panel(desk.notes);
+        QCOMPARE(notes.windowGlass().desktopBackdrop(), composited ? platform::WindowGlass::DesktopBackdrop::seeThrough
+                                                                   : platform::WindowGlass::DesktopBackdrop::plain);
         const QImage screen = m_desktop.screen();
-        QCOMPARE(screen.pixelColor(window.topLeft() + QPoint(1, 1)), plain);
-        QImage painted(m_desktop.screenSize(), QImage::Format_RGB32);
-        {
-            QPainter painter(&painted);
-            LiquidGlassWallpaperBackdrop::paint(painter, QRectF(painted.rect()), WallpaperPreset::tahoeAurora,
-                                                ColorScheme::light);
+        saveScreen(u"glass-no-wallpaper-pixmap-%1-%2.png"_s.arg(composited ? u"composited"_s : u"plain"_s,
+                                                               colourScheme == ColorScheme::dark ? u"dark"_s : u"light"_s));
+        // The corners show the desktop's window, shaped off or see-through.
+        const QRect window = notes.geometry();
+        for (const QPoint corner : {window.topLeft() + QPoint(1, 1), window.bottomRight() - QPoint(1, 1)})
+            QCOMPARE(screen.pixel(corner), desktop.pixel(corner));
+        // The launcher lies over the red half, the folder's fence over the yellow one; both have
+        // glass without content near their bottom edge.
+        for (const QUuid& id : {desk.curated.id, desk.portal.id}) {
+            const FenceModel fence = *desk.store->fence(id);
+            const QRect frame = desk.manager->panel(id)->geometry();
+            const QColor under = spreadOf(desktop, interior(frame)).mean;
+            if (composited)
+                checkEvenGlass(screen, frame, expectedGlass(under, colourScheme, fence), "the desktop through the tint");
+            else
+                checkEvenGlass(screen, frame, glassOver(DesktopFencePanel::plainGlassFill(colourScheme), colourScheme, fence),
+                               "the plain tint");
+            if (QTest::currentTestFailed())
+                return;
         }
-        const QRect inside = interior(window);
-        const QImage frosted =
-            frostedGlassImage(painted, inside, DesktopFencePanel::frostBlurRadius, Qt::transparent);
-        const QColor expected = expectedGlass(spreadOf(frosted, frosted.rect()).mean, ColorScheme::light, desk.notes);
-        const QColor shown = spreadOf(screen, inside).mean;
-        QVERIFY2(near(shown, expected, 14), qPrintable(u"the glass is %1, frosted from the painted wallpaper it "
-                                                       u"would be %2"_s.arg(describe(shown), describe(expected))));
+    }
+
+    // A compositor ceases to announce its blur: with nothing else happening (the pointer lies
+    // still, away from every fence), the fences take their backdrop back at once.
+    void aBlurAnnouncementTakenAwayRepaintsTheFencesWithoutPointerMotion_data()
+    {
+        QTest::addColumn<bool>("wallpaperPixmap");
+        QTest::newRow("no wallpaper pixmap") << false;
+        QTest::newRow("a wallpaper pixmap") << true;
+    }
+
+    void aBlurAnnouncementTakenAwayRepaintsTheFencesWithoutPointerMotion()
+    {
+        QFETCH(bool, wallpaperPixmap);
+        if (!Xcompmgr::isInstalled())
+            QSKIP("xcompmgr is not installed (scripts/setup installs it)");
+        const QImage desktop = redAndYellow(m_desktop.screenSize());
+        if (wallpaperPixmap) {
+            m_desktop.setWallpaper(desktop);
+        } else {
+            m_desktop.setPlainBackground(QColor(90, 110, 100));
+            m_desktop.showDesktopWindow(desktop);
+        }
+        m_desktop.announceOnRoot(platform::WindowGlass::blurBehindProperty);
+        Xcompmgr compositor;
+        QVERIFY(compositor.start());
+        QVERIFY(compositorRunning(true));
+        QVERIFY(desktopWindowShown(desktop));
+        const QPoint still(1430, 890);
+        m_desktop.warpPointer(still);
+        Desk desk;
+        QVERIFY(desk.exposed());
+        QTRY_VERIFY_WITH_TIMEOUT(platform::CompositorWatch::instance().blursBehind(), followTimeout);
+        // The launcher, over the red half, has glass without content near its bottom edge.
+        const FenceModel curated = *desk.store->fence(desk.curated.id);
+        DesktopFencePanel& panel = desk.panel(curated);
+        QCOMPARE(panel.windowGlass().desktopBackdrop(), platform::WindowGlass::DesktopBackdrop::blurred);
+        const QRect frame = panel.geometry();
+        const QColor red = spreadOf(desktop, interior(frame)).mean;
+        const auto shown = [&] { return spreadOf(m_desktop.screen(), interior(frame)).mean; };
+        // The blur is left to the compositor (which does not really blur): the glass alone.
+        QTRY_VERIFY_WITH_TIMEOUT(near(shown(), glassOver(red, ColorScheme::light, curated), 12), followTimeout);
+
+        m_desktop.announceOnRoot(platform::WindowGlass::blurBehindProperty, false);
+        const QColor expected = expectedGlass(red, ColorScheme::light, curated);
+        QVERIFY2(QTest::qWaitFor([&] { return near(shown(), expected, 12); }, followTimeout),
+                 qPrintable(u"the glass stayed %1, not %2"_s.arg(describe(shown()), describe(expected))));
+        QCOMPARE(panel.windowGlass().desktopBackdrop(), wallpaperPixmap ? platform::WindowGlass::DesktopBackdrop::frosted
+                                                                        : platform::WindowGlass::DesktopBackdrop::seeThrough);
+        QCOMPARE(m_desktop.pointer(), still);
+        saveScreen(u"glass-blur-withdrawn-%1.png"_s.arg(wallpaperPixmap ? u"wallpaper"_s : u"desktop-window"_s));
     }
 
     void theSearchPanelWithoutACompositorIsRounded()
@@ -481,7 +610,7 @@ private Q_SLOTS:
         const QRect frame = notes.geometry();
         QCOMPARE(m_desktop.visualDepth(xcb_window_t(notes.winId())), 32);
         QVERIFY(!platform::CompositorWatch::instance().blursBehind());
-        QVERIFY(notes.windowGlass().needsFrostedBackdrop());
+        QCOMPARE(notes.windowGlass().desktopBackdrop(), platform::WindowGlass::DesktopBackdrop::frosted);
         const auto asksForBlur = [&] {
             bool isSet = false;
             m_desktop.cardinals(xcb_window_t(notes.winId()), platform::WindowGlass::blurBehindProperty, &isSet);
@@ -498,7 +627,7 @@ private Q_SLOTS:
         const auto stripesThroughGlass = [&] { return spreadOf(m_desktop.screen(), interior(frame)).range; };
         m_desktop.announceOnRoot(platform::WindowGlass::blurBehindProperty);
         QTRY_VERIFY_WITH_TIMEOUT(platform::CompositorWatch::instance().blursBehind(), followTimeout);
-        QVERIFY(!notes.windowGlass().needsFrostedBackdrop());
+        QCOMPARE(notes.windowGlass().desktopBackdrop(), platform::WindowGlass::DesktopBackdrop::blurred);
         QVERIFY2(QTest::qWaitFor([&] { return stripesThroughGlass() * 4 > stripesBehind; }, followTimeout),
                  qPrintable(u"the stripes span %1 of %2 through the glass"_s.arg(stripesThroughGlass()).arg(stripesBehind)));
         QVERIFY(asksForBlur());
@@ -506,7 +635,7 @@ private Q_SLOTS:
         // Taken away again: the frosting comes back.
         m_desktop.announceOnRoot(platform::WindowGlass::blurBehindProperty, false);
         QTRY_VERIFY_WITH_TIMEOUT(!platform::CompositorWatch::instance().blursBehind(), followTimeout);
-        QVERIFY(notes.windowGlass().needsFrostedBackdrop());
+        QCOMPARE(notes.windowGlass().desktopBackdrop(), platform::WindowGlass::DesktopBackdrop::frosted);
         QVERIFY2(QTest::qWaitFor([&] { return stripesThroughGlass() * 6 < stripesBehind; }, followTimeout),
                  qPrintable(u"the stripes span %1 of %2 through the glass"_s.arg(stripesThroughGlass()).arg(stripesBehind)));
         QTest::qWait(300);
