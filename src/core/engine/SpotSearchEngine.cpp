@@ -200,7 +200,7 @@ inline bool foldCommonBlock(const char16_t* source, char16_t* target, unsigned& 
 // Where folded forms are written, reused for every candidate of a search so that folding costs
 // no allocation per candidate.
 struct FoldBuffer {
-    std::vector<char16_t> units;
+    QString units;   // grown, never shrunk; what is past the text folded last is left as it was
     QString general; // the form of text outside the simple ranges
 };
 
@@ -212,9 +212,9 @@ QStringView foldInto(const QString& text, FoldBuffer& buffer)
     constexpr qsizetype block = kFoldBlock;
     const qsizetype size = text.size();
     const char16_t* source = reinterpret_cast<const char16_t*>(text.utf16());
-    if (qsizetype(buffer.units.size()) < size)
-        buffer.units.resize(std::size_t(size));
-    char16_t* target = buffer.units.data();
+    if (buffer.units.size() < size)
+        buffer.units.resize(size); // left uninitialised: every unit is written below
+    char16_t* target = reinterpret_cast<char16_t*>(buffer.units.data());
     unsigned changed = 0;
     for (qsizetype start = 0; start < size; start += block) {
         // The last block of a text at least a block long is the one that ends with it, folding
@@ -544,8 +544,14 @@ QStringView FoldedTexts::folded(const QString& text)
     if (kept == m_kept.end() || kept->source.size() != text.size()) {
         FoldBuffer buffer;
         const QStringView form = foldInto(text, buffer);
-        // Unchanged text is its own folded form, and shares its storage.
-        kept = m_kept.insert(text.constData(), {text, form.data() == text.constData() ? text : form.toString()});
+        // Unchanged text is its own folded form, and shares its storage; a folded form is
+        // taken over from the buffer, not copied.
+        QString folded = text;
+        if (form.data() == buffer.general.constData())
+            folded = std::move(buffer.general);
+        else if (form.data() != text.constData())
+            folded = std::move(buffer.units);
+        kept = m_kept.insert(text.constData(), {text, std::move(folded)});
     }
     kept->asked = true;
     return kept->folded;
