@@ -11,6 +11,10 @@
 #include <functional>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace mv {
 
 QString label(SpotSearchCategory category)
@@ -35,6 +39,8 @@ constexpr int kNotePenalty = 5;
 constexpr int kBlankQueryFenceCount = 8;
 constexpr int kBlankQueryScore = 90;
 constexpr qsizetype kSnippetCharacters = 64;
+// Texts at least this long are folded once and kept, when the caller keeps folded texts.
+constexpr qsizetype kKeptFoldLength = 256;
 
 // True when the code unit is a whole character whatever stands around it: no combining or
 // joining mark, no half of a surrogate pair, no Hangul jamo, no prepended sign, no CR (which
@@ -144,23 +150,44 @@ inline char16_t simpleLower(char16_t u)
     return isCaselessStable(u) ? u : char16_t(0);
 }
 
-// The form in which fuzzy scores compare text: lower-cased by the locale-independent mapping,
-// then NFC, so that a decomposed accent matches a precomposed one. Text that is already folded
-// comes back as itself; otherwise the folded form is written into `buffer`, which one search
-// reuses for every candidate so that long notes cost no allocation per keystroke.
-// Folds one full block of ASCII and CJK ideographs without branches (the compiler vectorises
-// it); false, with nothing written, when the block holds anything else.
+#ifdef __SSE2__
+constexpr qsizetype kFoldBlock = 8;
+
+// Folds one full block of ASCII and CJK ideographs, eight code units at once; false, with
+// nothing written, when the block holds anything else. Unsigned ranges are tested by
+// saturating subtraction: x <= limit exactly when x - limit saturates to zero.
 inline bool foldCommonBlock(const char16_t* source, char16_t* target, unsigned& changed)
 {
-    constexpr int block = 32;
+    const __m128i zero = _mm_setzero_si128();
+    const auto atMost = [&](__m128i x, short limit) {
+        return _mm_cmpeq_epi16(_mm_subs_epu16(x, _mm_set1_epi16(limit)), zero);
+    };
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    const __m128i ascii = atMost(units, 0x7F);
+    const __m128i ideograph = atMost(_mm_sub_epi16(units, _mm_set1_epi16(0x4E00)), 0x51FF);
+    if (_mm_movemask_epi8(_mm_or_si128(ascii, ideograph)) != 0xFFFF)
+        return false;
+    const __m128i capital = atMost(_mm_sub_epi16(units, _mm_set1_epi16(u'A')), 25);
+    changed |= unsigned(_mm_movemask_epi8(capital));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target),
+                     _mm_add_epi16(units, _mm_and_si128(capital, _mm_set1_epi16(0x20))));
+    return true;
+}
+#else
+constexpr qsizetype kFoldBlock = 32;
+
+// Folds one full block of ASCII and CJK ideographs without branches; false, with nothing
+// written, when the block holds anything else.
+inline bool foldCommonBlock(const char16_t* source, char16_t* target, unsigned& changed)
+{
     unsigned other = 0;
-    for (int i = 0; i < block; ++i) {
+    for (int i = 0; i < kFoldBlock; ++i) {
         const unsigned u = source[i];
         other |= unsigned(u >= 0x80) & unsigned(u - 0x4E00 >= 0x5200);
     }
     if (other)
         return false;
-    for (int i = 0; i < block; ++i) {
+    for (int i = 0; i < kFoldBlock; ++i) {
         const unsigned u = source[i];
         const unsigned capital = unsigned(u - u'A' < 26);
         changed |= capital;
@@ -168,16 +195,32 @@ inline bool foldCommonBlock(const char16_t* source, char16_t* target, unsigned& 
     }
     return true;
 }
+#endif
 
-QStringView foldInto(const QString& text, QString& buffer)
+// Where folded forms are written, reused for every candidate of a search so that folding costs
+// no allocation per candidate.
+struct FoldBuffer {
+    QString units;   // grown, never shrunk; what is past the text folded last is left as it was
+    QString general; // the form of text outside the simple ranges
+};
+
+// The form in which fuzzy scores compare text: lower-cased by the locale-independent mapping,
+// then NFC, so that a decomposed accent matches a precomposed one. Text that is already folded
+// comes back as itself; otherwise its folded form is written into `buffer`.
+QStringView foldInto(const QString& text, FoldBuffer& buffer)
 {
-    constexpr qsizetype block = 32;
+    constexpr qsizetype block = kFoldBlock;
     const qsizetype size = text.size();
     const char16_t* source = reinterpret_cast<const char16_t*>(text.utf16());
-    buffer.resize(size);
-    char16_t* target = reinterpret_cast<char16_t*>(buffer.data());
+    if (buffer.units.size() < size)
+        buffer.units.resize(size); // left uninitialised: every unit is written below
+    char16_t* target = reinterpret_cast<char16_t*>(buffer.units.data());
     unsigned changed = 0;
     for (qsizetype start = 0; start < size; start += block) {
+        // The last block of a text at least a block long is the one that ends with it, folding
+        // again some units of the block before (from the source, so to the same result).
+        if (size >= block)
+            start = std::min(start, size - block);
         const qsizetype end = std::min(size, start + block);
         if (end - start == block && foldCommonBlock(source + start, target + start, changed))
             continue;
@@ -191,8 +234,8 @@ QStringView foldInto(const QString& text, QString& buffer)
             }
             const char16_t lower = simpleLower(char16_t(u));
             if (lower == 0) {
-                buffer = text::normalized(text.toLower());
-                return buffer;
+                buffer.general = text::normalized(text.toLower());
+                return buffer.general;
             }
             changed |= unsigned(lower != u);
             target[i] = lower;
@@ -200,12 +243,12 @@ QStringView foldInto(const QString& text, QString& buffer)
     }
     if (!changed)
         return text;
-    return buffer;
+    return QStringView(target, size);
 }
 
 QString folded(const QString& text)
 {
-    QString buffer;
+    FoldBuffer buffer;
     return foldInto(text, buffer).toString();
 }
 
@@ -245,48 +288,55 @@ std::optional<int> scoreFolded(const Needle& needle, QStringView candidate)
         return kEqualScore;
 
     Characters characters(candidate);
-    // The first occurrence that starts and ends on character boundaries: "e" does not occur in
-    // "é" even where the accent could not be composed onto it.
-    for (qsizetype from = 0;;) {
-        const qsizetype at = candidate.indexOf(query, from);
-        if (at < 0)
-            break;
-        if (characters.isBoundary(at) && characters.isBoundary(at + query.size())) {
-            if (at == 0)
-                return kPrefixScore;
-            int distance = 0;
-            for (qsizetype i = 0; i < at && distance < kMaxContainsDistance; i = characters.next(i))
-                ++distance;
-            return kContainsScore - distance;
-        }
-        from = at + 1;
-    }
+    const auto wholeOccurrence = [&](QStringView part, qsizetype from) {
+        qsizetype at = text::indexOf(candidate, part, from);
+        while (at >= 0 && !(characters.isBoundary(at) && characters.isBoundary(at + part.size())))
+            at = text::indexOf(candidate, part, at + 1);
+        return at;
+    };
 
-    // Subsequence: walking the candidate's characters against the next unmatched query
-    // character is the same as finding each query character's next whole-character occurrence;
-    // a run goes on while each occurrence starts where the previous one ended.
+    // Subsequence first: a candidate that contains the query holds it as a subsequence too, so
+    // one that fails here scores nothing, found in at most one pass over it (the worst query,
+    // one that matches nothing, costs no more). Walking the candidate's characters against the
+    // next unmatched query character is the same as finding each query character's next
+    // whole-character occurrence; a run goes on while each occurrence starts where the
+    // previous one ended.
     qsizetype from = 0;
+    qsizetype firstAt = -1;
     int run = 0;
     int longestRun = 0;
     for (const QStringView character : needle.characters) {
-        qsizetype at = candidate.indexOf(character, from);
-        while (at >= 0
-               && !(characters.isBoundary(at) && characters.isBoundary(at + character.size())))
-            at = candidate.indexOf(character, at + 1);
+        const qsizetype at = wholeOccurrence(character, from);
         if (at < 0)
             return std::nullopt;
+        if (firstAt < 0)
+            firstAt = at;
         run = at == from ? run + 1 : 1;
         longestRun = std::max(longestRun, run);
         from = at + character.size();
     }
+
+    // The first occurrence that starts and ends on character boundaries ("e" does not occur in
+    // "é" even where the accent could not be composed onto it). It starts with the query's
+    // first character, so not before that character's first occurrence.
+    if (const qsizetype at = wholeOccurrence(query, firstAt); at >= 0) {
+        if (at == 0)
+            return kPrefixScore;
+        int distance = 0;
+        for (qsizetype i = 0; i < at && distance < kMaxContainsDistance; i = characters.next(i))
+            ++distance;
+        return kContainsScore - distance;
+    }
     return std::min(kSubsequenceBase + kSubsequenceStep * std::min(longestRun, 5), kSubsequenceMax);
 }
 
-// Scores many candidates against one query, reusing one buffer for their folded forms.
+// Scores many candidates against one query, reusing one buffer for their folded forms; long
+// texts go through the kept folded texts when there are some.
 class Scorer final {
 public:
-    explicit Scorer(const QString& query)
+    explicit Scorer(const QString& query, FoldedTexts* kept = nullptr)
         : m_needle(query)
+        , m_kept(kept)
     {
     }
 
@@ -294,12 +344,15 @@ public:
     {
         if (candidate.isEmpty())
             return std::nullopt;
+        if (m_kept && candidate.size() >= kKeptFoldLength)
+            return scoreFolded(m_needle, m_kept->folded(candidate));
         return scoreFolded(m_needle, foldInto(candidate, m_buffer));
     }
 
 private:
     Needle m_needle;
-    QString m_buffer;
+    FoldedTexts* m_kept;
+    FoldBuffer m_buffer;
 };
 
 // The first `count` characters of a text, never cutting a character (or a surrogate pair).
@@ -484,6 +537,43 @@ SpotSearchResult makeResult(const Hit& hit)
 
 } // namespace
 
+QStringView FoldedTexts::folded(const QString& text)
+{
+    auto kept = m_kept.find(text.constData());
+    // The same storage and length: while the copy here lives, nothing can change that storage.
+    if (kept == m_kept.end() || kept->source.size() != text.size()) {
+        FoldBuffer buffer;
+        const QStringView form = foldInto(text, buffer);
+        // Unchanged text is its own folded form, and shares its storage; a folded form is
+        // taken over from the buffer, not copied.
+        QString folded = text;
+        if (form.data() == buffer.general.constData())
+            folded = std::move(buffer.general);
+        else if (form.data() != text.constData())
+            folded = std::move(buffer.units);
+        kept = m_kept.insert(text.constData(), {text, std::move(folded)});
+    }
+    kept->asked = true;
+    return kept->folded;
+}
+
+void FoldedTexts::forgetUnused()
+{
+    for (auto kept = m_kept.begin(); kept != m_kept.end();) {
+        if (!kept->asked) {
+            kept = m_kept.erase(kept);
+        } else {
+            kept->asked = false;
+            ++kept;
+        }
+    }
+}
+
+qsizetype FoldedTexts::size() const
+{
+    return m_kept.size();
+}
+
 std::optional<int> fuzzyScore(const QString& query, const QString& candidate)
 {
     if (query.isEmpty())
@@ -501,7 +591,8 @@ std::function<bool(const QString& name)> portalFileNameMatcher(const QString& qu
 }
 
 QList<SpotSearchResult> search(const QString& query, const QList<FenceModel>& fences,
-                               const PortalListings& portalFilesByTabID, qsizetype limit)
+                               const PortalListings& portalFilesByTabID, qsizetype limit,
+                               FoldedTexts* foldedTexts)
 {
     const QString trimmed = query.trimmed();
     QList<SpotSearchResult> results;
@@ -523,7 +614,7 @@ QList<SpotSearchResult> search(const QString& query, const QList<FenceModel>& fe
     if (limit == 0)
         return results;
 
-    Scorer scoreOf(trimmed);
+    Scorer scoreOf(trimmed, foldedTexts);
     HitCollector collector(limit);
 
     for (const FenceModel& fence : fences) {
@@ -565,6 +656,9 @@ QList<SpotSearchResult> search(const QString& query, const QList<FenceModel>& fe
             }
         }
     }
+
+    if (foldedTexts)
+        foldedTexts->forgetUnused();
 
     std::vector<Hit>& hits = collector.hits();
     const qsizetype count = std::min<qsizetype>(limit, qsizetype(hits.size()));

@@ -83,17 +83,43 @@ namespace SpotSearchEngine {
 // else 35 + 6 x the longest run of a subsequence match, at most 65.
 [[nodiscard]] std::optional<int> fuzzyScore(const QString& query, const QString& candidate);
 
-// Fences, items, portal files, tasks and notes of `fences` that match the trimmed query,
-// best first (equal scores by title in name order, then in the order they were found), at
-// most `limit` of them; a negative limit gives none. A blank query gives the first eight
-// fences, whatever the limit. Reads nothing from disk.
 // Whether `search` could list a portal file of this name for `query`; never for a blank query.
 // Lets a caller skip reading about files that cannot be found.
 [[nodiscard]] std::function<bool(const QString& name)> portalFileNameMatcher(const QString& query);
 
+// The compared forms of long texts (notes), kept from one search to the next so that a
+// keystroke does not fold them again. A text is known by its storage: the copy kept here holds
+// that storage, so a text that shares it is unchanged, and a changed note has storage of its
+// own. A search forgets the texts it no longer met.
+class FoldedTexts final {
+public:
+    FoldedTexts() = default;
+    FoldedTexts(const FoldedTexts&) = delete;
+    FoldedTexts& operator=(const FoldedTexts&) = delete;
+
+    // The folded form of `text`, folded now unless it is kept; valid until forgetUnused().
+    [[nodiscard]] QStringView folded(const QString& text);
+    // Drops the texts not asked for since the last call.
+    void forgetUnused();
+    [[nodiscard]] qsizetype size() const;
+
+private:
+    struct Kept {
+        QString source; // holds the storage the text is known by
+        QString folded;
+        bool asked = false;
+    };
+    QHash<const QChar*, Kept> m_kept;
+};
+
+// Fences, items, portal files, tasks and notes of `fences` that match the trimmed query,
+// best first (equal scores by title in name order, then in the order they were found), at
+// most `limit` of them; a negative limit gives none. A blank query gives the first eight
+// fences, whatever the limit. Reads nothing from disk. With `foldedTexts`, long texts are
+// folded through it, with the same results.
 [[nodiscard]] QList<SpotSearchResult> search(const QString& query, const QList<FenceModel>& fences,
                                              const PortalListings& portalFilesByTabID,
-                                             qsizetype limit);
+                                             qsizetype limit, FoldedTexts* foldedTexts = nullptr);
 
 } // namespace SpotSearchEngine
 

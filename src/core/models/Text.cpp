@@ -10,6 +10,10 @@
 #include <memory>
 #include <thread>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace mv::text {
 
 namespace {
@@ -231,6 +235,59 @@ QList<QStringView> lines(QStringView text)
         start = i + 1;
     }
     return found;
+}
+
+qsizetype indexOf(QStringView haystack, QStringView needle, qsizetype from)
+{
+    const qsizetype size = haystack.size();
+    const qsizetype length = needle.size();
+    if (length == 0 || from < 0 || length > size - from)
+        return -1;
+    // Qt's own scan is the fastest for one code unit over a long text, but costs more to start
+    // than the loop below over a short one.
+    if (length == 1 && size - from >= 64)
+        return haystack.indexOf(needle.front(), from);
+    const char16_t* text = haystack.utf16();
+    const char16_t* pattern = needle.utf16();
+    const char16_t first = pattern[0];
+    const char16_t last = pattern[length - 1];
+    const auto restMatches = [&](qsizetype at) {
+        return length <= 2 || std::equal(pattern + 1, pattern + length - 1, text + at + 1);
+    };
+    const qsizetype lastStart = size - length; // the last position a match can start at
+    qsizetype at = from;
+#ifdef __SSE2__
+    // Eight starting positions at a time are tested on the needle's first and last code units,
+    // and the rest is compared only where both agree. The last step ends at the last position,
+    // testing again some that were tested and found no match.
+    constexpr qsizetype lanes = 8;
+    if (lastStart - from + 1 >= lanes) {
+        const qsizetype lastStep = lastStart + 1 - lanes;
+        const __m128i firsts = _mm_set1_epi16(short(first));
+        const __m128i lasts = _mm_set1_epi16(short(last));
+        for (;; at += lanes) {
+            at = std::min(at, lastStep);
+            const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+            const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + length - 1));
+            unsigned both = unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi16(starts, firsts), _mm_cmpeq_epi16(ends, lasts))));
+            while (both != 0) {
+                const int byte = __builtin_ctz(both); // two mask bits a code unit
+                if (restMatches(at + byte / 2))
+                    return at + byte / 2;
+                both &= both - 1;
+                both &= both - 1;
+            }
+            if (at == lastStep)
+                return -1;
+        }
+    }
+#endif
+    for (; at <= lastStart; ++at) {
+        if (text[at] == first && text[at + length - 1] == last && restMatches(at))
+            return at;
+    }
+    return -1;
 }
 
 } // namespace mv::text

@@ -63,6 +63,11 @@ private:
 // Unicode normalisation form C, the form in which text is compared.
 QString normalized(const QString& text);
 
+// The first occurrence of `needle` in `haystack` at or after `from`, comparing code units
+// exactly, or -1 (also for an empty needle). Scans long texts at memory speed whatever the
+// needle, however often its first code unit occurs.
+[[nodiscard]] qsizetype indexOf(QStringView haystack, QStringView needle, qsizetype from = 0);
+
 // Whether `needle` occurs in `haystack`, ignoring letter case, after normalising both to NFC.
 // An empty needle occurs nowhere: callers treat an empty query or filter as "no filter".
 bool containsCaseInsensitive(const QString& haystack, const QString& needle);

@@ -287,6 +287,8 @@ private:
 
     // Portal listings between snapshots and searches; reading them changes no state.
     mutable PortalListingCache m_portalListings;
+    // The notes as searches compare them, folded once a change rather than once a keystroke.
+    mutable SpotSearchEngine::FoldedTexts m_foldedTexts;
     bool m_snapshotHeld = false;
 
     std::optional<QString> m_lastSaveError;

@@ -124,7 +124,7 @@ QList<SpotSearchResult> MorvanteelStore::spotSearch(const QString& query) const
             listed.append(&tab);
         }
     }
-    return SpotSearchEngine::search(query, fences, listings, searchLimit);
+    return SpotSearchEngine::search(query, fences, listings, searchLimit, &m_foldedTexts);
 }
 
 void MorvanteelStore::warmPortalListings()

@@ -7,6 +7,7 @@
 #include "core/models/Text.h"
 #include "core/models/Uuid.h"
 
+#include <QRandomGenerator>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -133,6 +134,65 @@ std::optional<int> referenceScore(const QString& query, const QString& candidate
     return std::min(35 + 6 * longest, 65);
 }
 
+// Random texts made of pieces that fold in every way the engine knows: ASCII and full-width
+// capitals, Latin-1 and other accented letters precomposed and decomposed, letters whose lower
+// case is longer or lands in ASCII, Chinese, emoji and flags, line ends and lone marks.
+class RandomTexts final {
+public:
+    explicit RandomTexts(quint32 seed)
+        : m_random(seed)
+    {
+    }
+
+    QStringList pieces(qsizetype count)
+    {
+        static const QStringList all{
+            u"a"_s, u"A"_s, u"b"_s, u"B"_s, u"e"_s, u"E"_s, u"k"_s, u"z"_s, u"Z"_s, u" "_s, u"-"_s,
+            u"\u00e9"_s, u"\u00c9"_s, u"e\u0301"_s, u"E\u0301"_s, u"\u00df"_s, u"\u1e9e"_s,
+            u"\u212a"_s, u"\u0130"_s, u"i"_s, u"\u03a3"_s, u"\u03c3"_s, u"\u0308"_s,
+            u"\uff3a"_s, u"\uff5a"_s, u"\uff21"_s, u"\u62a5"_s, u"\u544a"_s, u"\u9884"_s, u"\u7b97"_s,
+            u"\u3002"_s, u"\n"_s, u"\r\n"_s, u"\U0001F600"_s, u"\U0001F1EB"_s, u"\U0001F1F7"_s};
+        QStringList made;
+        for (qsizetype i = 0; i < count; ++i)
+            made.append(all[m_random.bounded(int(all.size()))]);
+        return made;
+    }
+
+    // Mostly short, now and then long enough to be scanned in full steps and kept folded.
+    QStringList candidate()
+    {
+        return pieces(m_random.bounded(8) == 0 ? m_random.bounded(200, 400) : m_random.bounded(0, 40));
+    }
+
+    // A piece of the candidate (with its letter case changed here and there), some of its
+    // pieces in order, or anything.
+    QString queryFor(const QStringList& candidate)
+    {
+        const int kind = m_random.bounded(3);
+        QStringList chosen;
+        if (kind < 2 && !candidate.isEmpty()) {
+            const qsizetype start = m_random.bounded(int(candidate.size()));
+            const qsizetype length = m_random.bounded(1, 6);
+            for (qsizetype i = start; i < candidate.size() && chosen.size() < length; ++i) {
+                if (kind == 0 || m_random.bounded(2) == 0)
+                    chosen.append(candidate[i]);
+            }
+        }
+        if (chosen.isEmpty())
+            chosen = pieces(m_random.bounded(1, 5));
+        for (QString& piece : chosen) {
+            if (m_random.bounded(4) == 0)
+                piece = piece.toUpper();
+        }
+        return chosen.join(QString());
+    }
+
+    int bounded(int lowest, int highest) { return m_random.bounded(lowest, highest); }
+
+private:
+    QRandomGenerator m_random;
+};
+
 } // namespace
 
 class SpotSearchTest final : public QObject {
@@ -256,6 +316,84 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(mismatches, 0);
+    }
+
+    // The engine's roads (folding eight code units at once, the exact search, the subsequence
+    // test first) score random texts as the slow, obvious rules do.
+    void randomTextsScoreAsTheRulesSay()
+    {
+        RandomTexts random(2027);
+        int mismatches = 0;
+        for (int round = 0; round < 3000 && mismatches < 10; ++round) {
+            const QStringList pieces = random.candidate();
+            const QString candidate = pieces.join(QString());
+            const QString query = random.queryFor(pieces);
+            const auto got = SpotSearchEngine::fuzzyScore(query, candidate);
+            const auto want = referenceScore(query, candidate);
+            if (got != want) {
+                ++mismatches;
+                qWarning() << "query" << query << "candidate" << candidate << ": engine" << got.value_or(-1)
+                           << "rules" << want.value_or(-1);
+            }
+        }
+        QCOMPARE(mismatches, 0);
+    }
+
+    // Searching with kept folded texts finds what searching without them finds, keystroke after
+    // keystroke, while notes are replaced and changed in place; the kept texts are only those
+    // the last search met.
+    void keptFoldedTextsChangeNoResult()
+    {
+        RandomTexts random(1127);
+        QList<FenceTab> tabs;
+        for (int i = 0; i < 12; ++i) {
+            FenceTab tab = makeTab(20 + i, QStringLiteral("便签"), FenceKind::notes);
+            tab.noteText = random.pieces(random.bounded(150, 600)).join(QString());
+            tabs.append(tab);
+        }
+        FenceTab links = makeTab(40, QStringLiteral("链接"), FenceKind::curated);
+        for (int i = 0; i < 20; ++i)
+            links.items.append(makeItem(500 + i, random.candidate().join(QString()), random.candidate().join(QString()), u"/x"_s));
+        tabs.append(links);
+        QList<FenceModel> fences{makeFence(1, QStringLiteral("围栏"), tabs)};
+
+        SpotSearchEngine::FoldedTexts kept;
+        for (int keystroke = 0; keystroke < 200; ++keystroke) {
+            FenceTab& note = fences[0].tabs[keystroke % 12];
+            if (keystroke % 3 == 1) // replaced: the old text may be freed
+                note.noteText = random.pieces(random.bounded(150, 600)).join(QString());
+            else if (keystroke % 3 == 2) // changed where it stands
+                note.noteText[random.bounded(0, int(note.noteText.size()))] = u'Z';
+            const QStringList source = random.pieces(random.bounded(0, 30)) + QStringList{note.noteText};
+            const QString query = random.queryFor(random.bounded(0, 2) == 0 ? source : note.noteText.split(u' '));
+            const auto plain = SpotSearchEngine::search(query, fences, {}, 1000);
+            const auto keeping = SpotSearchEngine::search(query, fences, {}, 1000, &kept);
+            QVERIFY2(keeping == plain, qPrintable(u"query "_s + query));
+            QVERIFY(kept.size() <= 12 + 2 * 20);
+        }
+        // A search that meets no text keeps none.
+        QVERIFY(kept.size() > 0);
+        QCOMPARE(SpotSearchEngine::search(u"a"_s, {}, {}, 32, &kept), QList<SpotSearchResult>());
+        QCOMPARE(kept.size(), 0);
+    }
+
+    // A note changed in place after it was kept is compared as it is now.
+    void aNoteChangedInPlaceIsFoldedAgain()
+    {
+        QList<FenceModel> fences{makeFence(1, QStringLiteral("围栏"), {makeTab(20, QStringLiteral("便签"), FenceKind::notes)})};
+        fences[0].tabs[0].noteText = QString(300, u'x') + u" Budget"_s; // held here alone
+        SpotSearchEngine::FoldedTexts kept;
+        QCOMPARE(SpotSearchEngine::search(u"budget"_s, fences, {}, 32, &kept).size(), 1);
+        QCOMPARE(kept.size(), 1);
+        QString& text = fences[0].tabs[0].noteText;
+        const QString report = u"Report"_s;
+        for (qsizetype i = 0; i < report.size(); ++i)
+            text[301 + i] = report[i];
+        QCOMPARE(SpotSearchEngine::search(u"budget"_s, fences, {}, 32, &kept).size(), 0);
+        const auto found = SpotSearchEngine::search(u"REPORT"_s, fences, {}, 32, &kept);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0].score, 95 - 30 - 5);
+        QCOMPARE(kept.size(), 1);
     }
 
     // Each kind of hit scores its fuzzy score plus its bonus: fence +15, pinned item +10,

@@ -3,7 +3,10 @@
 
 #include <QtTest>
 
+#include <QRandomGenerator>
+
 using namespace mv;
+using namespace Qt::StringLiterals;
 
 class TextTest final : public QObject {
     Q_OBJECT
@@ -81,6 +84,50 @@ private Q_SLOTS:
         QFETCH(QString, needle);
         QFETCH(bool, found);
         QCOMPARE(text::containsCaseInsensitive(haystack, needle), found);
+    }
+
+    // The exact search finds what a plain search finds, from every starting point, for needles
+    // of every length around its eight-wide steps, in texts of few code units (so that first
+    // and last units agree often where the middle does not), high ones among them.
+    void findsWhatAPlainSearchFinds()
+    {
+        const QString units = QStringLiteral("ab\u62a5\uffff\u8000\u00e9");
+        QRandomGenerator random(27);
+        const auto randomText = [&](qsizetype size) {
+            QString made;
+            for (qsizetype i = 0; i < size; ++i)
+                made += units[random.bounded(int(units.size()))];
+            return made;
+        };
+        int mismatches = 0;
+        for (int round = 0; round < 3000 && mismatches < 10; ++round) {
+            const QString haystack = randomText(random.bounded(0, 60));
+            // Mostly pieces of the haystack, so that they are found, some far in.
+            QString needle;
+            if (!haystack.isEmpty() && random.bounded(3) != 0) {
+                const qsizetype at = random.bounded(int(haystack.size()));
+                needle = haystack.mid(at, random.bounded(1, 20));
+            } else {
+                needle = randomText(random.bounded(1, 20));
+            }
+            for (qsizetype from = 0; from <= haystack.size() + 1; ++from) {
+                const qsizetype plain = from > haystack.size() ? -1 : QStringView(haystack).indexOf(needle, from);
+                const qsizetype found = text::indexOf(haystack, needle, from);
+                if (found != plain) {
+                    ++mismatches;
+                    qWarning() << "in" << haystack << "for" << needle << "from" << from << ":" << found << "not" << plain;
+                }
+            }
+        }
+        QCOMPARE(mismatches, 0);
+        // A needle found at the very end of a long text, past the last full step.
+        const QString tail = QString(1000, u'a') + u"ab"_s;
+        QCOMPARE(text::indexOf(tail, u"ab"_s), 1000);
+        QCOMPARE(text::indexOf(tail, u"b"_s), 1001);
+        QCOMPARE(text::indexOf(tail, u"abb"_s), -1);
+        // An empty needle is found nowhere, and a start before the text finds nothing.
+        QCOMPARE(text::indexOf(tail, QString()), -1);
+        QCOMPARE(text::indexOf(tail, u"a"_s, -1), -1);
     }
 
     void namesThisDesktopsKeysAndPlaces_data()

@@ -193,6 +193,37 @@ private Q_SLOTS:
         QCOMPARE(w.store->spotSearch(u"发票"_s).size(), 32);
     }
 
+    // Notes are compared in a form folded once, not once a keystroke; an edited note is
+    // searched as it now reads, and one that leaves the active workspace is not searched.
+    void searchFollowsEditedNotes()
+    {
+        World w;
+        FenceTab notes = notesTab();
+        const QString filler(400, u'x');
+        notes.noteText = filler + u"\n本周预算：三千元"_s;
+        const QUuid fenceID = w.appendFence(w.desk, u"便签"_s, {notes}).id;
+        const auto noteHits = [&](const QString& query) {
+            QStringList titles;
+            for (const SpotSearchResult& result : w.store->spotSearch(query)) {
+                if (result.category == SpotSearchCategory::note)
+                    titles.append(result.title);
+            }
+            return titles;
+        };
+        QCOMPARE(noteHits(u"预算"_s), QStringList{u"本周预算：三千元"_s});
+
+        w.store->updateNoteText(filler + u"\n本周计划：三千元"_s, fenceID);
+        QCOMPARE(noteHits(u"预算"_s), QStringList());
+        QCOMPARE(noteHits(u"计划"_s), QStringList{u"本周计划：三千元"_s});
+
+        w.store->updateNoteText(filler + u"\nBudget: 3000"_s, fenceID);
+        QCOMPARE(noteHits(u"计划"_s), QStringList());
+        QCOMPARE(noteHits(u"BUDGET"_s), QStringList{u"Budget: 3000"_s});
+
+        w.store->setActiveWorkspaceID(w.archive);
+        QCOMPARE(noteHits(u"budget"_s), QStringList());
+    }
+
     void exportImportRoundTrip()
     {
         StoreFixture from;
