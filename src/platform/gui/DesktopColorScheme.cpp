@@ -42,21 +42,7 @@ public:
         const QByteArray selectionName = "_XSETTINGS_S" + QByteArray::number(display.screenNumber);
         m_selection = x11::atom(m_connection, selectionName.constData());
         m_settings = x11::atom(m_connection, "_XSETTINGS_SETTINGS");
-        const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(m_connection, &xcb_xfixes_id);
-        if (m_selection != XCB_ATOM_NONE && xfixes && xfixes->present) {
-            // Every client says which version it speaks before its first XFixes request.
-            x11::Reply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
-                m_connection,
-                xcb_xfixes_query_version(m_connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
-            if (version) {
-                m_selectionNotify = xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
-                xcb_xfixes_select_selection_input(m_connection, display.root, m_selection,
-                                                  XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
-                                                      | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
-                                                      | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-                xcb_flush(m_connection);
-            }
-        }
+        m_selectionNotify = x11::followSelectionOwner(display, m_selection);
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
 

@@ -34,7 +34,6 @@ using Preference = platform::DesktopColorScheme::Preference;
 
 namespace {
 
-QString busAddress;
 
 QString screensFolder()
 {
@@ -156,7 +155,7 @@ private Q_SLOTS:
     // and what the fence panels draw.
     void theRuntimeFollowsThePortal()
     {
-        StandInPortal portal(busAddress, StandInPortal::Version::withReadOne);
+        StandInPortal portal(sessionBusAddress(), StandInPortal::Version::withReadOne);
         portal.setColorScheme(1);
         QCOMPARE(portal.start(), QString());
         StoreFixture fixture;
@@ -263,20 +262,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
-    PrivateSessionBus bus;
-    if (const QString failure = bus.start(); !failure.isEmpty()) {
-        std::printf("skipped: %s\n", failure.toLocal8Bit().constData());
-        return PrivateSessionBus::skipExitCode;
-    }
-    busAddress = bus.address();
-    // The program's session connection goes to the private bus, where the test plays the portal.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress.toUtf8());
-    QApplication app(argc, argv);
-    SchemeFollowingTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+// The program's session connection goes to the private bus, where the test plays the portal.
+MORVANTEEL_PRIVATE_BUS_TEST_MAIN(SchemeFollowingTest)
 
 #include "tst_schemefollowing.moc"

@@ -5,7 +5,7 @@
 #include "platform/gui/support/XSettingsWriter.h"
 
 #include <QDBusVariant>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
@@ -19,7 +19,6 @@ using Source = DesktopColorScheme::Source;
 
 namespace {
 
-QString busAddress;
 
 } // namespace
 
@@ -147,10 +146,10 @@ private Q_SLOTS:
     {
         QFETCH(StandInPortal::Version, version);
         QFETCH(bool, runningBefore);
-        QDBusConnection bus = QDBusConnection::connectToBus(busAddress, u"program"_s);
+        QDBusConnection bus = QDBusConnection::connectToBus(sessionBusAddress(), u"program"_s);
         const auto disconnect = qScopeGuard([&bus] { QDBusConnection::disconnectFromBus(bus.name()); });
         QVERIFY(bus.isConnected());
-        StandInPortal portal(busAddress, version);
+        StandInPortal portal(sessionBusAddress(), version);
         portal.setColorScheme(1);
         if (runningBefore)
             QCOMPARE(portal.start(), QString());
@@ -195,7 +194,7 @@ private Q_SLOTS:
         DesktopColorScheme unconnected(QDBusConnection(u"none"_s));
         QCOMPARE(unconnected.preference(), Preference::none);
 
-        QDBusConnection bus = QDBusConnection::connectToBus(busAddress, u"alone"_s);
+        QDBusConnection bus = QDBusConnection::connectToBus(sessionBusAddress(), u"alone"_s);
         const auto disconnect = qScopeGuard([&bus] { QDBusConnection::disconnectFromBus(bus.name()); });
         DesktopColorScheme alone(bus);
         QSignalSpy changes(&alone, &DesktopColorScheme::preferenceChanged);
@@ -207,18 +206,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
-    PrivateSessionBus bus;
-    if (const QString failure = bus.start(); !failure.isEmpty()) {
-        std::printf("skipped: %s\n", failure.toLocal8Bit().constData());
-        return PrivateSessionBus::skipExitCode;
-    }
-    busAddress = bus.address();
-    QGuiApplication app(argc, argv);
-    DesktopColorSchemeTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+MORVANTEEL_PRIVATE_BUS_TEST_MAIN(DesktopColorSchemeTest)
 
 #include "tst_desktopcolorscheme.moc"
