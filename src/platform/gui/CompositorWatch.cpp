@@ -8,8 +8,6 @@
 
 #include <algorithm>
 
-#include <xcb/xfixes.h>
-
 namespace mv::platform {
 
 // Sees the X server's report of a new owner (or none) of the compositor's selection, and changes
@@ -39,10 +37,8 @@ public:
         const uint8_t type = x11::eventType(message);
         // Queued: the watch's listeners may make X requests of their own.
         // (A call queued to the watch goes with it.)
-        if (m_selectionNotify != 0 && type == m_selectionNotify) {
-            const auto* event = static_cast<const xcb_xfixes_selection_notify_event_t*>(message);
-            if (event->selection == m_selection)
-                QMetaObject::invokeMethod(&m_watch, &CompositorWatch::refresh, Qt::QueuedConnection);
+        if (x11::isSelectionOwnerReport(message, m_selectionNotify, m_selection)) {
+            QMetaObject::invokeMethod(&m_watch, &CompositorWatch::refresh, Qt::QueuedConnection);
         } else if (type == XCB_PROPERTY_NOTIFY) {
             const auto* event = static_cast<const xcb_property_notify_event_t*>(message);
             if (event->window == m_display.root && event->atom == m_blurAnnouncement)

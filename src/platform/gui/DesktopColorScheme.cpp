@@ -14,8 +14,6 @@
 #include <QDBusVariant>
 #include <QStringList>
 
-#include <xcb/xfixes.h>
-
 namespace mv::platform {
 
 namespace {
@@ -63,9 +61,8 @@ public:
         const uint8_t type = x11::eventType(message);
         // Queued: reading the owner and its property are X requests of their own, and the
         // listeners of the change repaint.
-        if (m_selectionNotify != 0 && type == m_selectionNotify) {
-            if (static_cast<const xcb_xfixes_selection_notify_event_t*>(message)->selection == m_selection)
-                later([this] { refreshOwner(); });
+        if (x11::isSelectionOwnerReport(message, m_selectionNotify, m_selection)) {
+            later([this] { refreshOwner(); });
         } else if (type == XCB_PROPERTY_NOTIFY) {
             const auto* event = static_cast<const xcb_property_notify_event_t*>(message);
             if (m_owner != XCB_NONE && event->window == m_owner && event->atom == m_settings)

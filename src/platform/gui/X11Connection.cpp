@@ -72,4 +72,10 @@ uint8_t followSelectionOwner(const Display& display, xcb_atom_t selection)
     return xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
 }
 
+bool isSelectionOwnerReport(const void* message, uint8_t selectionNotify, xcb_atom_t selection)
+{
+    return selectionNotify != 0 && eventType(message) == selectionNotify
+        && static_cast<const xcb_xfixes_selection_notify_event_t*>(message)->selection == selection;
+}
+
 } // namespace mv::platform::x11

@@ -37,6 +37,10 @@ void selectRootPropertyChanges(const Display& display);
 // The type of the events that then come, or 0 where the server cannot report them.
 uint8_t followSelectionOwner(const Display& display, xcb_atom_t selection);
 
+// Whether the xcb event `message` is XFixes' report (of type `selectionNotify`, as
+// followSelectionOwner gave it) on `selection`.
+bool isSelectionOwnerReport(const void* message, uint8_t selectionNotify, xcb_atom_t selection);
+
 // The X event type of an xcb event, without the bit that marks an event sent by a client.
 inline uint8_t eventType(const void* message)
 {

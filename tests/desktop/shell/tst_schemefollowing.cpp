@@ -14,6 +14,8 @@
 #include "platform/gui/DesktopColorScheme.h"
 #include "platform/gui/support/PrivateSessionBus.h"
 #include "platform/gui/support/StandInPortal.h"
+#include "support/Lightness.h"
+#include "support/ScreensFolder.h"
 #include "support/SchemePalette.h"
 
 #include <QApplication>
@@ -34,14 +36,6 @@ using Preference = platform::DesktopColorScheme::Preference;
 
 namespace {
 
-
-QString screensFolder()
-{
-    const QString folder = QStringLiteral(MORVANTEEL_BUILD_DIR "/screens");
-    QDir().mkpath(folder);
-    return folder;
-}
-
 // A window's picture as it shows over a plain grey desktop: its glass is see-through.
 QImage overGrey(const QImage& window)
 {
@@ -50,16 +44,6 @@ QImage overGrey(const QImage& window)
     QPainter painter(&shown);
     painter.drawImage(0, 0, window);
     return shown;
-}
-
-// The mean lightness of the image, 0 .. 255.
-double meanLightness(const QImage& image)
-{
-    double sum = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            sum += QColor(image.pixel(x, y)).lightness();
-    return sum / std::max(1, image.width() * image.height());
 }
 
 // The share of pixels, 0 .. 1, in which two images of one size differ noticeably.
@@ -81,6 +65,21 @@ double differingShare(const QImage& first, const QImage& second)
     return double(differing) / (a.width() * a.height());
 }
 
+// The widget's picture once its layout has settled: two pictures a moment apart agree (a page
+// shown for the first time lays itself out over a few passes of the event loop).
+QImage settledPicture(QWidget& widget)
+{
+    QImage picture = widget.grab().toImage();
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        QTest::qWait(50);
+        QImage next = widget.grab().toImage();
+        if (next == picture)
+            break;
+        picture = std::move(next);
+    }
+    return picture;
+}
+
 DesignEnvironment* environmentOf(const QObject& owner)
 {
     return owner.findChild<DesignEnvironment*>(QString(), Qt::FindDirectChildrenOnly);
@@ -89,13 +88,12 @@ DesignEnvironment* environmentOf(const QObject& owner)
 // One of each window the program shows, made over the runtime's store and panels: a fence's
 // panel, the control center, SpotSearch, the tray's menu and the file preview.
 struct ProgramWindows {
+    MorvanteelAppRuntime& runtime;
     std::unique_ptr<DesktopPanelManager> panels;
     std::unique_ptr<ControlCenterHostView> controlCenter;
     std::unique_ptr<SpotSearchWindowController> spotSearch;
     std::unique_ptr<StatusBarMenuController> tray;
     std::unique_ptr<QuickLookPresenter> preview;
-
-    MorvanteelAppRuntime& runtime;
 
     ProgramWindows(MorvanteelAppRuntime& runtime, const QUrl& file)
         : runtime(runtime)
@@ -118,18 +116,17 @@ struct ProgramWindows {
         QList<std::pair<QString, QImage>> shots;
         for (const FenceModel& fence : runtime.store().fences()) {
             if (DesktopFencePanel* panel = panels->panel(fence.id))
-                shots.append({u"fence "_s + fence.title, panel->grab().toImage()});
+                shots.append({u"fence "_s + fence.title, settledPicture(*panel)});
         }
         // Every page: the control center shows the runtime's.
         for (const auto& page : EnumInfo<ControlCenterTab>::cases) {
             runtime.setControlCenterTab(page.value);
-            QTest::qWait(100); // the page's layout
-            shots.append({u"control center "_s + QLatin1StringView(page.rawValue), controlCenter->grab().toImage()});
+            shots.append({u"control center "_s + QLatin1StringView(page.rawValue), settledPicture(*controlCenter)});
         }
         runtime.setControlCenterTab(ControlCenterTab::workspaces);
-        shots.append({u"SpotSearch"_s, spotSearch->panel()->grab().toImage()});
-        shots.append({u"tray menu"_s, tray->menu()->grab().toImage()});
-        shots.append({u"preview"_s, preview->panel()->grab().toImage()});
+        shots.append({u"SpotSearch"_s, settledPicture(*spotSearch->panel())});
+        shots.append({u"tray menu"_s, settledPicture(*tray->menu())});
+        shots.append({u"preview"_s, settledPicture(*preview->panel())});
         return shots;
     }
 };
@@ -189,8 +186,7 @@ private Q_SLOTS:
         for (const DesignEnvironment* environment : environments)
             QVERIFY(!environment->isDark());
         QCOMPARE(DesignEnvironment::colorSchemeFromPalette(QApplication::palette()), ColorScheme::light);
-        QTest::qWait(50); // the repaint
-        const QImage lightFence = overGrey(panel->grab().toImage());
+        const QImage lightFence = overGrey(settledPicture(*panel));
         QVERIFY(lightFence.save(screensFolder() + u"/scheme-fence-light.png"_s));
         QVERIFY2(meanLightness(lightFence) > meanLightness(darkFence) + 20,
                  qPrintable(u"%1 against %2"_s.arg(meanLightness(lightFence)).arg(meanLightness(darkFence))));

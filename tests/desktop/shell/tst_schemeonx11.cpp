@@ -11,6 +11,8 @@
 #include "desktop/shell/MorvanteelAppRuntime.h"
 #include "platform/gui/DesktopColorScheme.h"
 #include "platform/gui/support/XSettingsManager.h"
+#include "support/Lightness.h"
+#include "support/ScreensFolder.h"
 #include "support/X11DesktopClient.h"
 #include "support/XvfbSession.h"
 
@@ -28,14 +30,7 @@ using Preference = platform::DesktopColorScheme::Preference;
 
 namespace {
 
-QString screensFolder()
-{
-    const QString folder = QStringLiteral(MORVANTEEL_BUILD_DIR "/screens");
-    QDir().mkpath(folder);
-    return folder;
-}
-
-// A wallpaper of two colours, in diagonal bands.
+// A wallpaper of red running into yellow, corner to corner.
 QImage bands(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -45,15 +40,6 @@ QImage bands(QSize size)
     gradient.setColorAt(1, QColor(240, 196, 64));
     painter.fillRect(image.rect(), gradient);
     return image;
-}
-
-double meanLightness(const QImage& image)
-{
-    double sum = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            sum += QColor(image.pixel(x, y)).lightness();
-    return sum / std::max(1, image.width() * image.height());
 }
 
 } // namespace
@@ -92,10 +78,17 @@ private Q_SLOTS:
         }
         QVERIFY(panel);
         QVERIFY(QTest::qWaitForWindowExposed(panel));
-        QTest::qWait(600); // the fade in
         const QRect frame = panel->frameGeometry();
+        // The fence as the screen shows it once it holds still (its fade in, a repaint).
         const auto photograph = [&](const QString& name) {
-            const QImage fence = desktop.screen().copy(frame);
+            QImage fence = desktop.screen().copy(frame);
+            for (int attempt = 0; attempt < 40; ++attempt) {
+                QTest::qWait(100);
+                QImage next = desktop.screen().copy(frame);
+                if (next == fence)
+                    break;
+                fence = std::move(next);
+            }
             fence.save(screensFolder() + u"/scheme-x11-fence-"_s + name + u".png"_s);
             return fence;
         };
@@ -103,15 +96,14 @@ private Q_SLOTS:
 
         manager.publish("Adwaita");
         QTRY_VERIFY(!environment->isDark());
-        QTest::qWait(300); // the repaint
-        const QImage light = photograph(u"light"_s);
-        QVERIFY2(meanLightness(light) > meanLightness(dark) + 20,
-                 qPrintable(u"%1 against %2"_s.arg(meanLightness(light)).arg(meanLightness(dark))));
+        // The screen shows it once the fence has repainted.
+        QImage light;
+        QTRY_VERIFY2((light = photograph(u"light"_s), meanLightness(light) > meanLightness(dark) + 20),
+                     qPrintable(u"%1 against %2"_s.arg(meanLightness(light)).arg(meanLightness(dark))));
 
         manager.publish("Greybird-dark");
         QTRY_VERIFY(environment->isDark());
-        QTest::qWait(300);
-        QVERIFY(meanLightness(photograph(u"dark-again"_s)) < meanLightness(light) - 20);
+        QTRY_VERIFY(meanLightness(photograph(u"dark-again"_s)) < meanLightness(light) - 20);
         manager.destroyWindow();
     }
 };
