@@ -1,5 +1,6 @@
 #include "design/DesignEnvironment.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QSettings>
@@ -40,6 +41,26 @@ void DesignEnvironment::readFromDesktop()
             setReduceMotion(value == QLatin1String("false") || value == QLatin1String("0"));
         }
     }
+}
+
+void DesignEnvironment::followDesktop()
+{
+    readFromDesktop();
+    if (m_followsPalette)
+        return;
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        application->installEventFilter(this);
+        m_followsPalette = true;
+    }
+}
+
+bool DesignEnvironment::eventFilter(QObject* watched, QEvent* event)
+{
+    // The application hears of its new palette before its widgets do: what a view recolours
+    // comes from this scheme or from the application's palette, not from its widgets' own.
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance())
+        setColorScheme(colorSchemeFromPalette(QGuiApplication::palette()));
+    return QObject::eventFilter(watched, event);
 }
 
 void DesignEnvironment::setReduceTransparency(bool reduce)

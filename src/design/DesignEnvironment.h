@@ -22,6 +22,10 @@ public:
     // no desktop source and starts off.
     static ColorScheme colorSchemeFromPalette(const QPalette& palette);
     void readFromDesktop();
+    // Reads from the desktop, and from then on takes the colour scheme of every new application
+    // palette: the palette is where the desktop's choice arrives while the program runs (from
+    // Qt's platform theme, or from the program's own watch of the desktop).
+    void followDesktop();
 
     bool reduceTransparency() const { return m_reduceTransparency; }
     bool reduceMotion() const { return m_reduceMotion; }
@@ -32,10 +36,13 @@ public:
     void setReduceMotion(bool reduce);
     void setColorScheme(ColorScheme scheme);
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     void changed();
 
 private:
+    bool m_followsPalette = false;
     bool m_reduceTransparency = false;
     bool m_reduceMotion = false;
     ColorScheme m_colorScheme = ColorScheme::light;

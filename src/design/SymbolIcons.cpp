@@ -1,6 +1,7 @@
 #include "design/SymbolIcons.h"
 
 #include "design/DrawnSymbols.h"
+#include "design/GlyphLegibility.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -214,17 +215,51 @@ std::optional<DrawnSymbols::Glyph> drawnGlyph(const Entry* entry)
     return std::nullopt;
 }
 
-Resolved resolve(const QString& symbolName)
+// The icon drawn `deviceSize` large, centred, in its own colours: a theme without that size
+// gives its nearest, scaled.
+QImage placedIcon(const QIcon& icon, QSize deviceSize)
+{
+    QPixmap glyph = icon.pixmap(deviceSize);
+    if (glyph.size() != deviceSize)
+        glyph = glyph.scaled(deviceSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage placed(deviceSize, QImage::Format_ARGB32_Premultiplied);
+    placed.fill(Qt::transparent);
+    QPainter painter(&placed);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QRect(QPoint((deviceSize.width() - glyph.width()) / 2, (deviceSize.height() - glyph.height()) / 2),
+                             glyph.size()),
+                       glyph);
+    painter.end();
+    return placed;
+}
+
+// The desktop theme's icon of `name` (or of its plain form, for a theme without symbolic
+// icons), when the theme has one that still shows a glyph in one colour at each of `sides`.
+std::optional<QIcon> desktopThemeIcon(const QString& name, std::initializer_list<int> sides)
+{
+    if (QIcon::themeName().isEmpty())
+        return std::nullopt;
+    QStringList candidates{name};
+    if (name.endsWith(QLatin1String("-symbolic")))
+        candidates.append(name.chopped(9));
+    for (const QString& candidate : std::as_const(candidates)) {
+        if (!QIcon::hasThemeIcon(candidate))
+            continue;
+        QIcon icon = QIcon::fromTheme(candidate);
+        if (std::all_of(sides.begin(), sides.end(),
+                        [&icon](int side) { return isLegibleGlyph(placedIcon(icon, QSize(side, side))); }))
+            return icon;
+    }
+    return std::nullopt;
+}
+
+// Where the symbol is drawn from, for a glyph of `sides` device pixels: the desktop theme's
+// icon where it has one that draws well there, else ours or the bundled theme's.
+Resolved resolve(const QString& symbolName, std::initializer_list<int> sides)
 {
     for (const QString& name : freedesktopNames(symbolName)) {
-        if (!QIcon::themeName().isEmpty() && QIcon::hasThemeIcon(name))
-            return {QIcon::fromTheme(name), Source::desktopTheme};
-        QString plain = name;
-        if (plain.endsWith(QLatin1String("-symbolic"))) {
-            plain.chop(9);
-            if (!QIcon::themeName().isEmpty() && QIcon::hasThemeIcon(plain))
-                return {QIcon::fromTheme(plain), Source::desktopTheme};
-        }
+        if (std::optional<QIcon> icon = desktopThemeIcon(name, sides))
+            return {*icon, Source::desktopTheme};
     }
     if (const std::optional<DrawnSymbols::Glyph> glyph = drawnGlyph(findEntry(symbolName)))
         return {QIcon(), Source::drawn, *glyph};
@@ -302,14 +337,15 @@ QStringList knownSymbolNames()
     return names;
 }
 
-Source source(const QString& symbolName)
+Source source(const QString& symbolName, int side)
 {
-    return resolve(symbolName).source;
+    return resolve(symbolName, {side}).source;
 }
 
 QIcon icon(const QString& symbolName)
 {
-    Resolved resolved = resolve(symbolName);
+    // Shown at any size: the theme's icon must draw well small and large.
+    Resolved resolved = resolve(symbolName, {16, 32});
     if (resolved.source == Source::fallback)
         return QIcon(fallbackPixmap(32, Qt::darkGray, 1.0));
     const Entry* entry = findEntry(symbolName);
@@ -326,8 +362,13 @@ QIcon icon(const QString& symbolName)
 QPixmap pixmap(const QString& symbolName, int side, const QColor& color, qreal devicePixelRatio)
 {
     side = std::max(1, side);
-    const QString key = QStringLiteral("mv-symbol:%1:%2:%3:%4")
-                            .arg(symbolName).arg(side).arg(color.rgba(), 8, 16, QLatin1Char('0')).arg(devicePixelRatio);
+    // Per icon theme: a glyph drawn under one theme is no glyph of another.
+    const QString key = QStringLiteral("mv-symbol:%1:%2:%3:%4:%5")
+                            .arg(symbolName)
+                            .arg(side)
+                            .arg(color.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(devicePixelRatio)
+                            .arg(QIcon::themeName());
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;
@@ -354,12 +395,13 @@ QPixmap pixmap(const QString& symbolName, int side, const QColor& color, qreal d
         return disc;
     }
 
-    const Resolved resolved = resolve(symbolName);
+    const QSize deviceSize = QSize(side, side) * devicePixelRatio;
+    // Judged at the size it is drawn: a theme may draw one size well and another badly.
+    const Resolved resolved = resolve(symbolName, {deviceSize.width()});
     QPixmap result;
     if (resolved.source == Source::fallback) {
         result = fallbackPixmap(side, color, devicePixelRatio);
     } else if (resolved.source == Source::drawn) {
-        const QSize deviceSize = QSize(side, side) * devicePixelRatio;
         result = QPixmap(deviceSize);
         result.fill(Qt::transparent);
         QPainter painter(&result);
@@ -370,18 +412,8 @@ QPixmap pixmap(const QString& symbolName, int side, const QColor& color, qreal d
         painter.end();
         result.setDevicePixelRatio(devicePixelRatio);
     } else {
-        const QSize deviceSize = QSize(side, side) * devicePixelRatio;
         // The glyph's shape only: every pixel takes the requested colour, keeping its coverage.
-        QPixmap glyph = resolved.icon.pixmap(deviceSize);
-        if (glyph.size() != deviceSize)
-            glyph = glyph.scaled(deviceSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        QImage shape(deviceSize, QImage::Format_ARGB32_Premultiplied);
-        shape.fill(Qt::transparent);
-        QPainter painter(&shape);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(QRect(QPoint((deviceSize.width() - glyph.width()) / 2, (deviceSize.height() - glyph.height()) / 2),
-                                 glyph.size()), glyph);
-        painter.end();
+        QImage shape = placedIcon(resolved.icon, deviceSize);
         tintCoverage(shape, color);
         result = QPixmap::fromImage(shape);
         result.setDevicePixelRatio(devicePixelRatio);

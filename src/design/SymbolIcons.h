@@ -16,7 +16,9 @@ namespace mv::SymbolIcons {
 // first, then in the Adwaita theme of Debian's adwaita-icon-theme package, and a name that the
 // table lacks, or whose icons are all missing, draws a visible stand-in (a dashed square with a
 // question mark) so the gap shows instead of an empty space. The few symbols Adwaita has no
-// fitting icon for are drawn by us when the desktop's theme lacks them too.
+// fitting icon for are drawn by us when the desktop's theme lacks them too. A desktop theme's
+// icon that draws no glyph in one colour at the size asked (a full-colour page that would show
+// as a white square, a blank image; see isLegibleGlyph) counts as missing.
 
 enum class Source { desktopTheme, bundledTheme, drawn, fallback };
 
@@ -26,8 +28,8 @@ bool isKnown(const QString& symbolName);
 // Every symbol name of the table.
 QStringList knownSymbolNames();
 
-// Where the icon of a symbol comes from on this machine.
-Source source(const QString& symbolName);
+// Where the icon of a symbol drawn `side` device pixels large comes from on this machine.
+Source source(const QString& symbolName, int side = 16);
 
 // The symbol as an icon (the stand-in for an unknown name).
 QIcon icon(const QString& symbolName);

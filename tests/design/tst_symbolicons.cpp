@@ -1,3 +1,4 @@
+#include "design/GlyphLegibility.h"
 #include "design/SymbolIcons.h"
 
 #include <QDir>
@@ -31,6 +32,77 @@ int inkedPixels(const QImage& image)
         for (int x = 0; x < image.width(); ++x)
             inked += qAlpha(image.pixel(x, y)) > 128;
     return inked;
+}
+
+// Icons drawn as themes draw them, 16 pixels square.
+enum class FixtureIcon {
+    whiteSquare,     // opaque white to the edges
+    blank,           // nothing drawn
+    veil,            // the same faint coverage everywhere
+    colourPage,      // a full-colour page: white sheet, grey border, blue lines inside
+    colourBar,       // a full-colour minus: a shaded bar
+    ring,            // a one-coloured ring, as a symbolic icon draws
+    oneColourBlock,  // a one-coloured filled square with margins (a "stop" glyph)
+    dot,             // next to nothing
+};
+
+QImage fixtureIcon(FixtureIcon kind)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    switch (kind) {
+    case FixtureIcon::whiteSquare:
+        image.fill(Qt::white);
+        break;
+    case FixtureIcon::blank:
+        break;
+    case FixtureIcon::veil:
+        image.fill(QColor(40, 40, 40, 90));
+        break;
+    case FixtureIcon::colourPage:
+        painter.fillRect(QRect(2, 1, 12, 14), QColor(136, 138, 133));
+        painter.fillRect(QRect(3, 2, 10, 12), Qt::white);
+        for (int y = 4; y < 13; y += 2)
+            painter.fillRect(QRect(4, y, 8, 1), QColor(52, 101, 164));
+        break;
+    case FixtureIcon::colourBar:
+        painter.fillRect(QRect(2, 6, 12, 2), QColor(204, 0, 0));
+        painter.fillRect(QRect(2, 8, 12, 2), QColor(120, 0, 0));
+        break;
+    case FixtureIcon::ring:
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(46, 52, 54), 2));
+        painter.drawEllipse(QRectF(3, 3, 10, 10));
+        break;
+    case FixtureIcon::oneColourBlock:
+        painter.fillRect(QRect(3, 3, 10, 10), QColor(46, 52, 54));
+        break;
+    case FixtureIcon::dot:
+        painter.fillRect(QRect(7, 7, 2, 2), Qt::black);
+        break;
+    }
+    return image;
+}
+
+// An icon theme of the test's own in `folder`, named `name`, whose only icons are `icons`
+// (16 pixels, by freedesktop name).
+bool writeTheme(const QString& folder, const QString& name, const QHash<QString, QImage>& icons)
+{
+    const QString theme = folder + u'/' + name;
+    if (!QDir().mkpath(theme + QStringLiteral("/16x16/actions")))
+        return false;
+    QFile index(theme + QStringLiteral("/index.theme"));
+    if (!index.open(QIODevice::WriteOnly))
+        return false;
+    index.write("[Icon Theme]\nName=" + name.toUtf8()
+                + "\nDirectories=16x16/actions\n\n[16x16/actions]\nSize=16\nContext=Actions\nType=Fixed\n");
+    index.close();
+    for (auto icon = icons.cbegin(); icon != icons.cend(); ++icon) {
+        if (!icon.value().save(theme + QStringLiteral("/16x16/actions/") + icon.key() + QStringLiteral(".png")))
+            return false;
+    }
+    return true;
 }
 
 // Which theme the symbols are looked up in: none (so the bundled icons and our drawings serve),
@@ -190,9 +262,8 @@ private Q_SLOTS:
         index.write("[Icon Theme]\nName=Probe\nDirectories=16x16/places\n\n"
                     "[16x16/places]\nSize=16\nContext=Places\nType=Fixed\n");
         index.close();
-        QImage glyph(16, 16, QImage::Format_ARGB32);
-        glyph.fill(Qt::black);
-        QVERIFY(glyph.save(theme + QStringLiteral("/16x16/places/") + names.first() + QStringLiteral(".png")));
+        QVERIFY(fixtureIcon(FixtureIcon::ring).save(theme + QStringLiteral("/16x16/places/") + names.first()
+                                                     + QStringLiteral(".png")));
         QIcon::setThemeSearchPaths({themes.path()});
         QIcon::setThemeName(QStringLiteral("probe"));
         QCOMPARE(SymbolIcons::source(symbol), SymbolIcons::Source::desktopTheme);
@@ -343,6 +414,112 @@ private Q_SLOTS:
         // Along the diagonal, the slash inks every point the pin left bare.
         for (int i = 10; i < 38; ++i)
             QVERIFY2(qAlpha(slashed.pixel(i, i)) > 128, qPrintable(QString::number(i)));
+    }
+
+    // What a theme's icon looks like decides whether it draws a glyph in one colour.
+    void glyphLegibility_data()
+    {
+        QTest::addColumn<FixtureIcon>("icon");
+        QTest::addColumn<bool>("legible");
+        QTest::newRow("white square") << FixtureIcon::whiteSquare << false;
+        QTest::newRow("blank") << FixtureIcon::blank << false;
+        QTest::newRow("uniform veil") << FixtureIcon::veil << false;
+        QTest::newRow("full-colour page") << FixtureIcon::colourPage << false;
+        QTest::newRow("next to nothing") << FixtureIcon::dot << false;
+        QTest::newRow("full-colour bar") << FixtureIcon::colourBar << true;
+        QTest::newRow("one-coloured ring") << FixtureIcon::ring << true;
+        QTest::newRow("one-coloured block") << FixtureIcon::oneColourBlock << true;
+    }
+    void glyphLegibility()
+    {
+        QFETCH(FixtureIcon, icon);
+        QFETCH(bool, legible);
+        QCOMPARE(isLegibleGlyph(fixtureIcon(icon)), legible);
+        // Drawn larger, as a theme's icon is for a larger glyph, it is judged the same.
+        QCOMPARE(isLegibleGlyph(fixtureIcon(icon).scaled(48, 48)), legible);
+    }
+
+    void badlyDrawnThemeIconsFallBack_data()
+    {
+        QTest::addColumn<FixtureIcon>("icon");
+        QTest::addColumn<bool>("plainName");
+        QTest::addColumn<bool>("fromTheme");
+        QTest::newRow("white square") << FixtureIcon::whiteSquare << false << false;
+        QTest::newRow("blank") << FixtureIcon::blank << false << false;
+        QTest::newRow("full-colour page") << FixtureIcon::colourPage << false << false;
+        QTest::newRow("full-colour page, plain name") << FixtureIcon::colourPage << true << false;
+        QTest::newRow("one-coloured ring") << FixtureIcon::ring << false << true;
+        QTest::newRow("one-coloured ring, plain name") << FixtureIcon::ring << true << true;
+    }
+
+    // A desktop theme whose icon for a symbol is a white square, blank or a full-colour picture
+    // that one colour turns into a block gives way to the bundled icon, at every size it is
+    // drawn; a theme icon that draws a glyph is kept. A theme without symbolic icons is read
+    // under the plain names, and judged the same.
+    void badlyDrawnThemeIconsFallBack()
+    {
+        QFETCH(FixtureIcon, icon);
+        QFETCH(bool, plainName);
+        QFETCH(bool, fromTheme);
+        if (!QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists())
+            QSKIP("adwaita-icon-theme is not installed");
+        const QString symbol = QStringLiteral("doc.text.fill");
+        QString name = SymbolIcons::freedesktopNames(symbol).constFirst();
+        if (plainName)
+            name.chop(QLatin1String("-symbolic").size());
+        const QList<int> sides{16, 24, 32};
+        QHash<int, QImage> bundled;
+        {
+            const ThemeScope none(ThemeSetup::bundledOnly);
+            for (const int side : sides)
+                bundled.insert(side, glyph(symbol, side));
+        }
+        const QString themeBefore = QIcon::themeName();
+        const QStringList pathsBefore = QIcon::themeSearchPaths();
+        const auto restore = qScopeGuard([&] {
+            QIcon::setThemeSearchPaths(pathsBefore);
+            QIcon::setThemeName(themeBefore);
+        });
+        QTemporaryDir themes;
+        // A theme of its own name: drawn glyphs are kept per theme.
+        const QString theme = QStringLiteral("fixture-%1").arg(QLatin1StringView(QTest::currentDataTag())).replace(u' ', u'-');
+        QVERIFY(writeTheme(themes.path(), theme, {{name, fixtureIcon(icon)}}));
+        QIcon::setThemeSearchPaths({themes.path()});
+        QIcon::setThemeName(theme);
+        for (const int side : sides) {
+            QCOMPARE(SymbolIcons::source(symbol, side) == SymbolIcons::Source::desktopTheme, fromTheme);
+            QCOMPARE(glyph(symbol, side) == bundled.value(side), !fromTheme);
+            QVERIFY(inkedPixels(glyph(symbol, side)) > side / 2);
+        }
+    }
+
+    // Debian Xfce's Tango is a theme of full-colour icons: none of its pages, screens and boxes
+    // may show as a white square or a blob; its arrows, which stay arrows in one colour, stay.
+    void tangoShowsNoBlocks()
+    {
+        if (!QDir(QStringLiteral("/usr/share/icons/Tango")).exists())
+            QSKIP("tango-icon-theme is not installed");
+        if (!QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists())
+            QSKIP("adwaita-icon-theme is not installed");
+        const QString themeBefore = QIcon::themeName();
+        const QStringList pathsBefore = QIcon::themeSearchPaths();
+        const auto restore = qScopeGuard([&] {
+            QIcon::setThemeSearchPaths(pathsBefore);
+            QIcon::setThemeName(themeBefore);
+        });
+        QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
+        QIcon::setThemeName(QStringLiteral("Tango"));
+        saveSheet(QStringLiteral("tango"));
+        for (const char* name : {"doc.fill", "doc.text.fill", "photo.fill", "power", "terminal.fill",
+                                 "text.alignleft", "rectangle.expand.vertical", "arrow.up.forward.app", "globe",
+                                 "lock.fill", "trash", "folder"}) {
+            const QString symbol = QString::fromLatin1(name);
+            for (const int side : {16, 24})
+                QVERIFY2(SymbolIcons::source(symbol, side) != SymbolIcons::Source::desktopTheme, name);
+        }
+        // Its search icon, a lens of see-through glass, stays a lens.
+        for (const char* name : {"arrow.right", "arrow.uturn.backward", "plus", "magnifyingglass"})
+            QVERIFY2(SymbolIcons::source(QString::fromLatin1(name)) == SymbolIcons::Source::desktopTheme, name);
     }
 
     void glyphsTakeTheRequestedColour()

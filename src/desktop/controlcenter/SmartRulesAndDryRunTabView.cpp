@@ -13,6 +13,7 @@
 #include "design/LiquidGlassSurfaceFrame.h"
 #include "design/LiquidGlassTokens.h"
 #include "design/LiquidGlassToolbarGroup.h"
+#include "design/SchemePalette.h"
 #include "design/WrappingRowLayout.h"
 #include "desktop/controlcenter/DryRunPlanListView.h"
 #include "desktop/controlcenter/DryRunPlanModel.h"
@@ -28,38 +29,6 @@
 #include <algorithm>
 
 namespace mv {
-
-namespace {
-
-// The standard controls of the cards (fields, pickers, the stepper, "非") in the scheme's
-// colours: they draw with the palette, not with the glass.
-QPalette controlPalette(QPalette palette, ColorScheme scheme)
-{
-    const bool dark = scheme == ColorScheme::dark;
-    const QColor text = GlassPalette::primaryForeground(scheme);
-    const QColor field = dark ? QColor(0x2c, 0x2d, 0x31) : QColor(0xff, 0xff, 0xff);
-    const QColor button = dark ? QColor(0x3a, 0x3b, 0x40) : QColor(0xf2, 0xf2, 0xf5);
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::WindowText, text);
-        palette.setColor(group, QPalette::Text, text);
-        palette.setColor(group, QPalette::ButtonText, text);
-        palette.setColor(group, QPalette::Base, field);
-        palette.setColor(group, QPalette::AlternateBase, button);
-        palette.setColor(group, QPalette::Button, button);
-        palette.setColor(group, QPalette::Window, dark ? QColor(0x1e, 0x1f, 0x22) : QColor(0xf4, 0xf4, 0xf6));
-        palette.setColor(group, QPalette::PlaceholderText, GlassPalette::secondaryForeground(scheme));
-        palette.setColor(group, QPalette::Highlight, swiftUIColor(FenceTintPalette::cerulean));
-        palette.setColor(group, QPalette::HighlightedText, Qt::white);
-        palette.setColor(group, QPalette::Light, dark ? QColor(0x55, 0x56, 0x5c) : QColor(0xff, 0xff, 0xff));
-        palette.setColor(group, QPalette::Mid, dark ? QColor(0x4a, 0x4b, 0x50) : QColor(0xc8, 0xc8, 0xcc));
-        palette.setColor(group, QPalette::Dark, dark ? QColor(0x18, 0x18, 0x1a) : QColor(0xa0, 0xa0, 0xa6));
-    }
-    palette.setColor(QPalette::Disabled, QPalette::Text, GlassPalette::secondaryForeground(scheme));
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, GlassPalette::secondaryForeground(scheme));
-    return palette;
-}
-
-} // namespace
 
 QString SmartRulesAndDryRunTabView::pageSubtitle()
 {
@@ -500,6 +469,8 @@ void SmartRulesAndDryRunTabView::refreshColors()
     for (GlassTextLabel* label : {m_subtitle, m_sourcePath, m_emptyLabel, m_recentLabel})
         label->setColor(secondary);
     m_emptySymbol->setColor(secondary);
+    // The standard controls of the cards (fields, pickers, the stepper, "非") draw with the
+    // palette, not with the glass.
     setPalette(controlPalette(palette(), scheme));
     update();
 }

@@ -15,7 +15,7 @@ ControlCenterHostView::ControlCenterHostView(MorvanteelAppRuntime& runtime, QWid
     : QWidget(parent)
     , m_design(new DesignEnvironment(this))
 {
-    m_design->readFromDesktop();
+    m_design->followDesktop();
     const QPointer<MorvanteelAppRuntime> owner(&runtime);
     const auto openSpotSearch = [owner] {
         if (owner)

@@ -46,7 +46,7 @@ DesktopPanelManager::DesktopPanelManager(MorvanteelStore& store, ContentFactory 
     , m_design(new DesignEnvironment(this))
     , m_snapOverlay(std::make_unique<SnapGuideOverlay>())
 {
-    m_design->readFromDesktop();
+    m_design->followDesktop();
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(frameSaveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, [this] { m_store.save(); });

@@ -2,6 +2,7 @@
 
 #include "core/store/MorvanteelStore.h"
 #include "design/GlassStyle.h"
+#include "design/SchemePalette.h"
 #include "desktop/preview/QuickLookPresenter.h"
 #include "desktop/shell/ControlCenterHostView.h"
 #include "desktop/shell/DeepLinkHandler.h"
@@ -9,6 +10,7 @@
 #include "desktop/shell/PanelGeometry.h"
 #include "desktop/shell/SpotSearchWindowController.h"
 #include "desktop/shell/StatusBarMenuController.h"
+#include "platform/gui/DesktopColorScheme.h"
 #include "platform/gui/WindowGlass.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,30 @@
 #include <QWidget>
 
 namespace mv {
+
+namespace {
+
+std::optional<ColorScheme> colorSchemeOf(platform::DesktopColorScheme::Preference preference)
+{
+    switch (preference) {
+    case platform::DesktopColorScheme::Preference::light:
+        return ColorScheme::light;
+    case platform::DesktopColorScheme::Preference::dark:
+        return ColorScheme::dark;
+    case platform::DesktopColorScheme::Preference::none:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<ApplicationSchemePalette> paletteFollowing(const platform::DesktopColorScheme& desktop)
+{
+    auto palette = std::make_unique<ApplicationSchemePalette>();
+    palette->follow(colorSchemeOf(desktop.preference()));
+    return palette;
+}
+
+} // namespace
 
 ControlCenterWindowController::ControlCenterWindowController(MorvanteelAppRuntime& runtime)
     : m_runtime(runtime)
@@ -79,11 +105,15 @@ MorvanteelAppRuntime::MorvanteelAppRuntime()
 
 MorvanteelAppRuntime::MorvanteelAppRuntime(std::unique_ptr<MorvanteelStore> store)
     : m_store(std::move(store))
+    , m_desktopColorScheme(std::make_unique<platform::DesktopColorScheme>())
+    , m_schemePalette(paletteFollowing(*m_desktopColorScheme))
     , m_quickLookPresenter(std::make_unique<QuickLookPresenter>(QuickLookFileActions::system()))
     , m_panelManager(std::make_unique<DesktopPanelManager>(*m_store))
     , m_spotSearchController(std::make_unique<SpotSearchWindowController>(*m_store, *m_panelManager))
     , m_deepLinks(std::make_unique<DeepLinkHandler>(*m_store, *m_panelManager))
 {
+    connect(m_desktopColorScheme.get(), &platform::DesktopColorScheme::preferenceChanged, this,
+            &MorvanteelAppRuntime::followDesktopColorScheme);
     // The tray's and the fences' menus: rounded glass windows, shaped where no compositor runs.
     platform::installRoundedMenuGlass(GlassStyle::menuCornerRadius);
     wire();
@@ -150,6 +180,11 @@ void MorvanteelAppRuntime::wire()
         if (self)
             self->controlCenterController().show(tab);
     };
+}
+
+void MorvanteelAppRuntime::followDesktopColorScheme()
+{
+    m_schemePalette->follow(colorSchemeOf(m_desktopColorScheme->preference()));
 }
 
 void MorvanteelAppRuntime::setControlCenterTab(ControlCenterTab tab)

@@ -15,6 +15,11 @@
 
 namespace mv {
 
+namespace platform {
+class DesktopColorScheme;
+}
+
+class ApplicationSchemePalette;
 class DeepLinkHandler;
 class DesktopPanelManager;
 class MorvanteelAppRuntime;
@@ -61,6 +66,8 @@ public:
     SpotSearchWindowController& spotSearchController() const { return *m_spotSearchController; }
     QuickLookPresenter& quickLookPresenter() const { return *m_quickLookPresenter; }
 
+    platform::DesktopColorScheme& desktopColorScheme() const { return *m_desktopColorScheme; }
+
     // The page the control center shows; not saved, every launch starts on the workspaces page.
     ControlCenterTab controlCenterTab() const { return m_controlCenterTab; }
     void setControlCenterTab(ControlCenterTab tab);
@@ -94,8 +101,13 @@ Q_SIGNALS:
 
 private:
     void wire();
+    // The application palette, and with it every view, takes the desktop's light or dark.
+    void followDesktopColorScheme();
 
     std::unique_ptr<MorvanteelStore> m_store;
+    // Before every window: the first ones already show the desktop's scheme.
+    std::unique_ptr<platform::DesktopColorScheme> m_desktopColorScheme;
+    std::unique_ptr<ApplicationSchemePalette> m_schemePalette;
     std::unique_ptr<QuickLookPresenter> m_quickLookPresenter;
     std::unique_ptr<DesktopPanelManager> m_panelManager;
     std::unique_ptr<SpotSearchWindowController> m_spotSearchController;

@@ -23,7 +23,7 @@ SpotSearchWindowController::SpotSearchWindowController(MorvanteelStore& store, D
     , m_panelManager(panelManager)
     , m_design(new DesignEnvironment(this))
 {
-    m_design->readFromDesktop();
+    m_design->followDesktop();
     placementArea = &SpotSearchWindowController::mainScreenArea;
 }
 

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 
-#include <xcb/xfixes.h>
-
 namespace mv::platform {
 
 // Sees the X server's report of a new owner (or none) of the compositor's selection, and changes
@@ -29,7 +27,7 @@ public:
     xcb_atom_t selection() const { return m_selection; }
     xcb_atom_t blurAnnouncement() const { return m_blurAnnouncement; }
     bool followsSelection() const { return m_selectionNotify != 0; }
-    void followSelection(uint8_t xfixesFirstEvent) { m_selectionNotify = xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY; }
+    void followSelection(uint8_t selectionNotify) { m_selectionNotify = selectionNotify; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override
     {
@@ -39,10 +37,8 @@ public:
         const uint8_t type = x11::eventType(message);
         // Queued: the watch's listeners may make X requests of their own.
         // (A call queued to the watch goes with it.)
-        if (m_selectionNotify != 0 && type == m_selectionNotify) {
-            const auto* event = static_cast<const xcb_xfixes_selection_notify_event_t*>(message);
-            if (event->selection == m_selection)
-                QMetaObject::invokeMethod(&m_watch, &CompositorWatch::refresh, Qt::QueuedConnection);
+        if (x11::isSelectionOwnerReport(message, m_selectionNotify, m_selection)) {
+            QMetaObject::invokeMethod(&m_watch, &CompositorWatch::refresh, Qt::QueuedConnection);
         } else if (type == XCB_PROPERTY_NOTIFY) {
             const auto* event = static_cast<const xcb_property_notify_event_t*>(message);
             if (event->window == m_display.root && event->atom == m_blurAnnouncement)
@@ -82,20 +78,8 @@ CompositorWatch::CompositorWatch()
     const xcb_atom_t blurAnnouncement = x11::atom(connection, "_KDE_NET_WM_BLUR_BEHIND_REGION");
     m_filter = new EventFilter(*this, display, selection, blurAnnouncement);
     QCoreApplication::instance()->installNativeEventFilter(m_filter);
-    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
-    if (selection != XCB_ATOM_NONE && xfixes && xfixes->present) {
-        // Every client says which version it speaks before its first XFixes request.
-        x11::Reply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
-            connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
-            nullptr));
-        if (version) {
-            m_filter->followSelection(xfixes->first_event);
-            xcb_xfixes_select_selection_input(connection, display.root, selection,
-                                              XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
-                                                  | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
-                                                  | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-        }
-    }
+    if (const uint8_t selectionNotify = x11::followSelectionOwner(display, selection))
+        m_filter->followSelection(selectionNotify);
     if (blurAnnouncement != XCB_ATOM_NONE)
         x11::selectRootPropertyChanges(display);
     xcb_flush(connection);

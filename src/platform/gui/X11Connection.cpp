@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <xcb/xfixes.h>
+
 namespace mv::platform::x11 {
 
 Display display()
@@ -49,6 +51,31 @@ void selectRootPropertyChanges(const Display& display)
     const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(display.connection, display.root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(display.connection);
+}
+
+uint8_t followSelectionOwner(const Display& display, xcb_atom_t selection)
+{
+    xcb_connection_t* connection = display.connection;
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+    if (selection == XCB_ATOM_NONE || !xfixes || !xfixes->present)
+        return 0;
+    // Every client says which version it speaks before its first XFixes request.
+    Reply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+        connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
+    if (!version)
+        return 0;
+    xcb_xfixes_select_selection_input(connection, display.root, selection,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_flush(connection);
+    return xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+}
+
+bool isSelectionOwnerReport(const void* message, uint8_t selectionNotify, xcb_atom_t selection)
+{
+    return selectionNotify != 0 && eventType(message) == selectionNotify
+        && static_cast<const xcb_xfixes_selection_notify_event_t*>(message)->selection == selection;
 }
 
 } // namespace mv::platform::x11

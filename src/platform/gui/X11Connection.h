@@ -33,6 +33,14 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name);
 // kept per client: ours on the root is widened, not replaced, since Qt has its own there.
 void selectRootPropertyChanges(const Display& display);
 
+// Asks the X server to report each new owner of `selection`, and its owner's end (XFixes).
+// The type of the events that then come, or 0 where the server cannot report them.
+uint8_t followSelectionOwner(const Display& display, xcb_atom_t selection);
+
+// Whether the xcb event `message` is XFixes' report (of type `selectionNotify`, as
+// followSelectionOwner gave it) on `selection`.
+bool isSelectionOwnerReport(const void* message, uint8_t selectionNotify, xcb_atom_t selection);
+
 // The X event type of an xcb event, without the bit that marks an event sent by a client.
 inline uint8_t eventType(const void* message)
 {

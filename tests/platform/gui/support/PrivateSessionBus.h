@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 // A session bus of the test's own: a dbus-daemon on a socket in a temporary folder (under /tmp,
 // short enough for a socket whatever $TMPDIR is), with a
 // configuration that lets anyone own any name and starts no service, so that only the peers a
@@ -30,3 +32,30 @@ private:
     QProcess m_daemon;
     QString m_address;
 };
+
+// The address of the session bus: in a test of MORVANTEEL_PRIVATE_BUS_TEST_MAIN, its private bus.
+inline QString sessionBusAddress()
+{
+    return qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+}
+
+// A main() for a QtTest class that meets its peers on a private session bus: the bus starts
+// first and becomes the process's session bus (DBUS_SESSION_BUS_ADDRESS, which the test reads
+// for the address), then the QApplication (the test includes <QApplication> and <QTest>).
+// Prints one line starting "skipped:" and exits with PrivateSessionBus::skipExitCode when the
+// bus cannot start.
+#define MORVANTEEL_PRIVATE_BUS_TEST_MAIN(TestObject)                                                                   \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        PrivateSessionBus bus;                                                                                         \
+        if (const QString failure = bus.start(); !failure.isEmpty()) {                                                 \
+            std::printf("skipped: %s\n", failure.toLocal8Bit().constData());                                           \
+            std::fflush(stdout);                                                                                       \
+            return PrivateSessionBus::skipExitCode;                                                                    \
+        }                                                                                                              \
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());                                                   \
+        QApplication app(argc, argv);                                                                                  \
+        TestObject test;                                                                                               \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }
