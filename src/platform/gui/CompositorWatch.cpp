@@ -8,8 +8,6 @@
 
 #include <algorithm>
 
-#include <xcb/xfixes.h>
-
 namespace mv::platform {
 
 // Sees the X server's report of a new owner (or none) of the compositor's selection, and changes
@@ -29,21 +27,18 @@ public:
     xcb_atom_t selection() const { return m_selection; }
     xcb_atom_t blurAnnouncement() const { return m_blurAnnouncement; }
     bool followsSelection() const { return m_selectionNotify != 0; }
-    void followSelection(uint8_t xfixesFirstEvent) { m_selectionNotify = xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY; }
+    void followSelection(uint8_t selectionNotify) { m_selectionNotify = selectionNotify; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override
     {
         (void)result;
         if (eventType != "xcb_generic_event_t")
             return false;
-        const uint8_t type = x11::eventType(message);
         // Queued: the watch's listeners may make X requests of their own.
         // (A call queued to the watch goes with it.)
-        if (m_selectionNotify != 0 && type == m_selectionNotify) {
-            const auto* event = static_cast<const xcb_xfixes_selection_notify_event_t*>(message);
-            if (event->selection == m_selection)
-                QMetaObject::invokeMethod(&m_watch, &CompositorWatch::refresh, Qt::QueuedConnection);
-        } else if (type == XCB_PROPERTY_NOTIFY) {
+        if (x11::isSelectionOwnerChange(message, m_selectionNotify, m_selection)) {
+            QMetaObject::invokeMethod(&m_watch, &CompositorWatch::refresh, Qt::QueuedConnection);
+        } else if (x11::eventType(message) == XCB_PROPERTY_NOTIFY) {
             const auto* event = static_cast<const xcb_property_notify_event_t*>(message);
             if (event->window == m_display.root && event->atom == m_blurAnnouncement)
                 QMetaObject::invokeMethod(&m_watch, &CompositorWatch::refreshBlurAnnouncement, Qt::QueuedConnection);
@@ -82,32 +77,13 @@ CompositorWatch::CompositorWatch()
     const xcb_atom_t blurAnnouncement = x11::atom(connection, "_KDE_NET_WM_BLUR_BEHIND_REGION");
     m_filter = new EventFilter(*this, display, selection, blurAnnouncement);
     QCoreApplication::instance()->installNativeEventFilter(m_filter);
-    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
-    if (selection != XCB_ATOM_NONE && xfixes && xfixes->present) {
-        // Every client says which version it speaks before its first XFixes request.
-        x11::Reply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
-            connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
-            nullptr));
-        if (version) {
-            m_filter->followSelection(xfixes->first_event);
-            xcb_xfixes_select_selection_input(connection, display.root, selection,
-                                              XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
-                                                  | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
-                                                  | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-        }
-    }
+    m_filter->followSelection(x11::followSelectionOwner(display, selection));
     if (blurAnnouncement != XCB_ATOM_NONE)
         x11::selectRootPropertyChanges(display);
     xcb_flush(connection);
     // Without XFixes the state is read once: still right for the common case of a compositor
     // that runs for the whole session, or none at all.
-    m_state = State::notComposited;
-    if (selection != XCB_ATOM_NONE) {
-        x11::Reply<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
-        if (owner && owner->owner != XCB_NONE)
-            m_state = State::composited;
-    }
+    m_state = x11::selectionOwner(connection, selection) != XCB_NONE ? State::composited : State::notComposited;
     m_blurAnnounced = readBlurAnnouncement();
 }
 
@@ -124,10 +100,9 @@ void CompositorWatch::refresh()
 {
     if (!m_filter || !m_filter->followsSelection())
         return;
-    xcb_connection_t* connection = m_filter->connection();
-    x11::Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, m_filter->selection()), nullptr));
-    const State state = owner && owner->owner != XCB_NONE ? State::composited : State::notComposited;
+    const State state = x11::selectionOwner(m_filter->connection(), m_filter->selection()) != XCB_NONE
+                            ? State::composited
+                            : State::notComposited;
     if (state == m_state)
         return;
     m_state = state;

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <xcb/xfixes.h>
+
 namespace mv::platform::x11 {
 
 Display display()
@@ -40,6 +42,40 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+uint8_t followSelectionOwner(const Display& display, xcb_atom_t selection)
+{
+    xcb_connection_t* connection = display.connection;
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+    if (selection == XCB_ATOM_NONE || !xfixes || !xfixes->present)
+        return 0;
+    // Every client says which version it speaks before its first XFixes request.
+    Reply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+        connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
+    if (!version)
+        return 0;
+    xcb_xfixes_select_selection_input(connection, display.root, selection,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_flush(connection);
+    return uint8_t(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+}
+
+bool isSelectionOwnerChange(const void* message, uint8_t notifyType, xcb_atom_t selection)
+{
+    return notifyType != 0 && eventType(message) == notifyType
+           && static_cast<const xcb_xfixes_selection_notify_event_t*>(message)->selection == selection;
+}
+
+xcb_window_t selectionOwner(xcb_connection_t* connection, xcb_atom_t selection)
+{
+    if (selection == XCB_ATOM_NONE)
+        return XCB_NONE;
+    Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    return owner ? owner->owner : xcb_window_t(XCB_NONE);
 }
 
 void selectRootPropertyChanges(const Display& display)

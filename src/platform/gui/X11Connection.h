@@ -29,6 +29,18 @@ Display display();
 // The atom of `name`, made if it does not exist yet; XCB_ATOM_NONE when the server cannot say.
 xcb_atom_t atom(xcb_connection_t* connection, const char* name);
 
+// Asks the X server to report every change of `selection`'s owner to this client: a new owner,
+// and the owner's end (its window destroyed, its client gone), as XFixes selection-notify
+// events. Returns the type of those events, 0 when the server has no XFixes (then nobody is
+// told, and the owner can only be read again).
+uint8_t followSelectionOwner(const Display& display, xcb_atom_t selection);
+
+// Whether a selection-notify event of `notifyType` (followSelectionOwner) is about `selection`.
+bool isSelectionOwnerChange(const void* message, uint8_t notifyType, xcb_atom_t selection);
+
+// The window that owns `selection` now; XCB_NONE when nobody does.
+xcb_window_t selectionOwner(xcb_connection_t* connection, xcb_atom_t selection);
+
 // Adds property changes to the events this client takes from the root window. Event masks are
 // kept per client: ours on the root is widened, not replaced, since Qt has its own there.
 void selectRootPropertyChanges(const Display& display);
