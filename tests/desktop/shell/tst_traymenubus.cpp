@@ -1,9 +1,8 @@
 #include "core/store/support/StoreFixture.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/StatusBarMenuController.h"
-#include "platform/gui/support/PrivateSessionBus.h"
 #include "platform/gui/support/StatusNotifierWatcherStub.h"
-#include "support/XvfbSession.h"
+#include "platform/gui/support/X11BusTestMain.h"
 
 #include <QApplication>
 #include <QDBusArgument>
@@ -190,28 +189,8 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
-    PrivateSessionBus bus;
-    if (const QString failure = bus.start(); !failure.isEmpty()) {
-        std::printf("skipped: %s\n", failure.toLocal8Bit().constData());
-        return PrivateSessionBus::skipExitCode;
-    }
-    busAddress = bus.address();
-    // The program's own session connection, and Qt's tray with it, go to the private bus.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress.toUtf8());
-    // Qt's D-Bus tray comes with the desktop platform themes, not with the offscreen platform.
-    XvfbSession session;
-    if (const QString failure = session.start(); !failure.isEmpty()) {
-        std::printf("skipped: %s\n", failure.toLocal8Bit().constData());
-        std::fflush(stdout);
-        return XvfbSession::skipExitCode;
-    }
-    QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    TrayMenuBusTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+// The program's own session connection, and Qt's tray with it, go to the private bus. Qt's
+// D-Bus tray comes with the desktop platform themes, not with the offscreen platform.
+MORVANTEEL_X11_BUS_TEST_MAIN(TrayMenuBusTest, busAddress)
 
 #include "tst_traymenubus.moc"

@@ -1,14 +1,12 @@
 #include "platform/gui/TrayHostWatch.h"
-#include "support/PrivateSessionBus.h"
 #include "support/StatusNotifierWatcherStub.h"
 #include "support/TrayerHost.h"
-#include "support/XvfbSession.h"
+#include "support/X11BusTestMain.h"
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <cstdio>
 #include <optional>
 
 using namespace mv::platform;
@@ -89,26 +87,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
-    PrivateSessionBus bus;
-    if (const QString failure = bus.start(); !failure.isEmpty()) {
-        std::printf("skipped: %s\n", failure.toLocal8Bit().constData());
-        return PrivateSessionBus::skipExitCode;
-    }
-    busAddress = bus.address();
-    // The watch's session connection goes to the private bus.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress.toUtf8());
-    XvfbSession session;
-    if (const QString failure = session.start(); !failure.isEmpty()) {
-        std::printf("skipped: %s\n", failure.toLocal8Bit().constData());
-        std::fflush(stdout);
-        return XvfbSession::skipExitCode;
-    }
-    QApplication app(argc, argv);
-    TrayHostWatchTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+// The watch's session connection goes to the private bus.
+MORVANTEEL_X11_BUS_TEST_MAIN(TrayHostWatchTest, busAddress)
 
 #include "tst_trayhostwatch.moc"
