@@ -1,8 +1,9 @@
 // Files arriving in a watched portal of 10,000 entries, shown in a fence on the offscreen
 // platform: a drop of 1,000 files onto the fence, and `cp` of 2,000 files into the folder from
 // outside. Each iteration's time is the main thread's CPU time from the drop (or the start of
-// `cp`) until the folder has been quiet for a while, so waiting costs nothing and every rescan,
-// model update and event delivery on the main thread counts. Counters beside it: the burst
+// `cp`) until the folder has been quiet for a while; the wait sleeps on the events, so waiting
+// costs nothing ("idle_settle_ms", the same wait with nothing arriving, shows it) and every
+// rescan, model update and event delivery on the main thread counts. Counters beside it: the burst
 // size, the rescans it cost (published listings), the drop event alone (its moves, its own
 // listing, the save), what came after it, and the time per rescan.
 #include "core/engine/PortalScan.h"
@@ -18,12 +19,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -92,19 +94,27 @@ struct Scene final {
         settle();
     }
 
-    // Runs the event loop until no listing has come for a while.
+    // Runs the event loop until no listing has come for a while (and `running` has ended). It
+    // sleeps on the events themselves, the listings, the end of the process and the quiet
+    // timer, so the wait adds no CPU time of its own to what is measured ("idle_settle_ms"
+    // shows what is left of it).
     void settle(const QProcess* running = nullptr)
     {
-        QElapsedTimer quiet;
-        quiet.start();
-        int seen = listings;
-        while (quiet.elapsed() < quietMilliseconds || (running && running->state() != QProcess::NotRunning)) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (listings != seen) {
-                seen = listings;
-                quiet.restart();
-            }
+        QEventLoop loop;
+        QTimer quiet;
+        quiet.setSingleShot(true);
+        quiet.setInterval(int(quietMilliseconds));
+        QObject::connect(view->portalBrowser(), &PortalBrowser::listingChanged, &loop, [&quiet] { quiet.start(); });
+        if (running) {
+            QObject::connect(running, &QProcess::finished, &loop, [&quiet] { quiet.start(); });
         }
+        QObject::connect(&quiet, &QTimer::timeout, &loop, [&loop, running] {
+            // Still running: its end restarts the wait.
+            if (!running || running->state() == QProcess::NotRunning)
+                loop.quit();
+        });
+        quiet.start();
+        loop.exec();
     }
 
     QList<QUrl> arrivals() const
@@ -130,8 +140,13 @@ struct Scene final {
     }
 };
 
-void report(benchmark::State& state, const Scene& scene, int burst, double rescans, double dropMs, double totalMs)
+void report(benchmark::State& state, Scene& scene, int burst, double rescans, double dropMs, double totalMs)
 {
+    // The wait for quiet alone, measured as each iteration measures it, with nothing arriving:
+    // what of each figure is the bench's own waiting.
+    const double idleStart = threadCpuMilliseconds();
+    scene.settle();
+    state.counters["idle_settle_ms"] = threadCpuMilliseconds() - idleStart;
     const double iterations = double(state.iterations());
     // One listing of the folder by the engine alone, for scale: the rest of a rescan's cost is
     // the view taking the new listing in.

@@ -2,9 +2,11 @@
 // 2 for both):
 // - a scan (listing, entries, name sort) against find(1) reporting the same facts of the same
 //   folder (type, size, modification and access time, name);
-// - the name sort of 100,000 entries against a plain std::sort of their collation keys made
-//   beforehand ("ratio"); "ratio_incl_keys" counts making those keys into the baseline, which
-//   shows what the sort adds beyond the collation itself;
+// - the name sort of 100,000 entries, as a scan runs it (handed the listing, sorted in place),
+//   against a plain std::sort of their collation keys made beforehand, which runs on one core:
+//   the sort confined to one core ("ratio_one_core", target at most 2) and with every core,
+//   making its keys on several threads ("ratio_all_core"); "ratio_one_core_incl_keys" counts
+//   making those keys into the baseline, which shows what the sort adds beyond the collation;
 // - a stream of files written one at a time, by a thread of their own, into a watched folder
 //   whose live listing is kept up to date on the main thread, as a portal shows a download
 //   folder: the CPU time of the main thread (user and system, getrusage RUSAGE_THREAD) against
@@ -34,6 +36,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <thread>
@@ -44,6 +47,8 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -148,9 +153,14 @@ void scanAgainstFind(benchmark::State& state, const QString& folder)
 
 QList<PortalFileEntry> sortFixture(int count)
 {
+    // The file system lists in no useful order; neither should the sort's input. A scan makes
+    // its entries in the order it lists them, so their names lie in memory in that order too.
+    std::vector<int> listed(size_t(count), 0);
+    std::iota(listed.begin(), listed.end(), 0);
+    std::shuffle(listed.begin(), listed.end(), *QRandomGenerator::global());
     QList<PortalFileEntry> entries;
     entries.reserve(count);
-    for (int i = 0; i < count; ++i) {
+    for (const int i : listed) {
         bool isDirectory = false;
         PortalFileEntry entry;
         entry.name = fixtureName(i, &isDirectory);
@@ -160,64 +170,136 @@ QList<PortalFileEntry> sortFixture(int count)
         entry.fileExtension = pathExtension(entry.name).toLower();
         entries.append(entry);
     }
-    // The file system lists in no useful order; neither should the sort's input.
-    std::shuffle(entries.begin(), entries.end(), *QRandomGenerator::global());
     return entries;
+}
+
+// Confines the calling thread, and the threads it starts, to the one core it runs on; the
+// mask it had comes back with the object. The sort asks how many cores it may use, so it then
+// runs on one thread.
+class OneCore final {
+public:
+    OneCore()
+    {
+        m_pinned = ::pthread_getaffinity_np(::pthread_self(), sizeof m_before, &m_before) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(std::max(::sched_getcpu(), 0), &one);
+        m_pinned = m_pinned && ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one) == 0;
+    }
+    ~OneCore()
+    {
+        if (m_pinned)
+            ::pthread_setaffinity_np(::pthread_self(), sizeof m_before, &m_before);
+    }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+    bool isPinned() const { return m_pinned; }
+
+private:
+    cpu_set_t m_before;
+    bool m_pinned = false;
+};
+
+// CPU time of the whole process (every thread), in seconds: on a shared machine a figure that
+// other programs' load stretches far less than wall time does.
+double processCpuSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+struct SortTime {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// The sort as a scan runs it, handed the listing it made (a list of its own, sorted in place).
+SortTime timedSort(const QList<PortalFileEntry>& entries)
+{
+    QList<PortalFileEntry> input = entries;
+    input.detach();
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = processCpuSeconds();
+    QList<PortalFileEntry> sorted = sortEntries(std::move(input), FenceSortMode::nameAsc, {});
+    const SortTime time{double(timer.nsecsElapsed()) / 1e9, processCpuSeconds() - cpuStart};
+    benchmark::DoNotOptimize(sorted);
+    return time;
 }
 
 void nameSortAgainstKeySort(benchmark::State& state)
 {
     const QList<PortalFileEntry> entries = sortFixture(int(state.range(0)));
 
-    double sortSeconds = 0;
+    double oneCoreSeconds = 0;
+    double allCoreSeconds = 0;
+    double allCoreCpuSeconds = 0;
     double keySeconds = 0;
     double keySortSeconds = 0;
     double flatKeySeconds = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        QList<PortalFileEntry> sorted = sortEntries(entries, FenceSortMode::nameAsc, {});
-        const double sort = double(timer.nsecsElapsed()) / 1e9;
-        benchmark::DoNotOptimize(sorted);
+        // Everything on one core, timed in CPU time: the sort, its keys included, against the
+        // reference, which runs on one thread anyway.
+        const OneCore pinned;
+        if (!pinned.isPinned()) {
+            state.SkipWithError("cannot confine the bench to one core");
+            return;
+        }
+        const double oneCore = timedSort(entries).cpu;
 
-        // The baseline: the same collation keys, made once, in a plain std::sort.
-        timer.restart();
+        // The reference: the same collation keys, made once, in a plain std::sort.
+        double start = processCpuSeconds();
         std::vector<QCollatorSortKey> keys;
         keys.reserve(size_t(entries.size()));
         for (const PortalFileEntry& entry : entries)
             keys.push_back(text::nameSortKey(entry.name));
-        const double keying = double(timer.nsecsElapsed()) / 1e9;
-        timer.restart();
+        const double keying = processCpuSeconds() - start;
+        start = processCpuSeconds();
         std::sort(keys.begin(), keys.end(),
                   [](const QCollatorSortKey& a, const QCollatorSortKey& b) {
                       return a.compare(b) < 0;
                   });
-        const double keySort = double(timer.nsecsElapsed()) / 1e9;
+        const double keySort = processCpuSeconds() - start;
         benchmark::DoNotOptimize(keys);
 
         // What the sort itself spends on its keys: one flat buffer straight from ICU.
-        timer.restart();
+        start = processCpuSeconds();
         text::NameSortKeys flatKeys;
         flatKeys.reserve(entries.size(), entries.size() * 16);
         for (const PortalFileEntry& entry : entries)
             flatKeys.append(entry.name);
-        flatKeySeconds += double(timer.nsecsElapsed()) / 1e9;
+        flatKeySeconds += processCpuSeconds() - start;
         benchmark::DoNotOptimize(flatKeys);
 
-        state.SetIterationTime(sort);
-        sortSeconds += sort;
+        state.SetIterationTime(oneCore);
+        oneCoreSeconds += oneCore;
         keySeconds += keying;
         keySortSeconds += keySort;
     }
+    // The sort with every core the process may use, its keys made on several threads.
+    for (int64_t i = 0; i < state.iterations(); ++i) {
+        const SortTime time = timedSort(entries);
+        allCoreSeconds += time.wall;
+        allCoreCpuSeconds += time.cpu;
+    }
+
     const double runs = double(state.iterations());
-    state.counters["sort_ms"] = sortSeconds * 1e3 / runs;
+    state.counters["one_core_ms"] = oneCoreSeconds * 1e3 / runs;
+    // Wall time, what a user waits for, and the CPU time of all its threads.
+    state.counters["all_core_ms"] = allCoreSeconds * 1e3 / runs;
+    state.counters["all_core_cpu_ms"] = allCoreCpuSeconds * 1e3 / runs;
     state.counters["keys_ms"] = keySeconds * 1e3 / runs;
     state.counters["keysort_ms"] = keySortSeconds * 1e3 / runs;
     state.counters["flatkeys_ms"] = flatKeySeconds * 1e3 / runs;
-    // Against the plain sort of keys made beforehand, and against making them plus that sort.
-    state.counters["ratio"] = sortSeconds / keySortSeconds;
-    state.counters["ratio_incl_keys"] = sortSeconds / (keySeconds + keySortSeconds);
-    state.counters["target"] = 1.6; // for "ratio", as a median
+    // Against the plain sort of keys made beforehand: on one core in CPU time (target at most
+    // 2), and with every core in wall time; and on one core against making those keys plus that
+    // sort.
+    state.counters["ratio_one_core"] = oneCoreSeconds / keySortSeconds;
+    state.counters["ratio_all_core"] = allCoreSeconds / keySortSeconds;
+    state.counters["ratio_one_core_incl_keys"] = oneCoreSeconds / (keySeconds + keySortSeconds);
+    state.counters["target_one_core"] = 2.0;
 }
 
 // CPU time (user and system) of the calling thread.

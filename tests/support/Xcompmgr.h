@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/EndProcess.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -22,16 +24,7 @@ public:
         return m_process.waitForStarted(5000);
     }
 
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    void stop() { endProcess(m_process); }
 
 private:
     QProcess m_process;

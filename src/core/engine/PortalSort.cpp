@@ -2,6 +2,8 @@
 
 #include "core/engine/PortalScan.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -144,8 +146,9 @@ QList<PortalFileEntry> copiedInOrder(const QList<PortalFileEntry>& source, const
             out[i] = source.at(qsizetype(items[size_t(i)].index));
     };
     constexpr qsizetype entriesPerThread = 16384;
-    const qsizetype threads = std::min<qsizetype>(
-        {qsizetype(std::max(1u, std::thread::hardware_concurrency())), count / entriesPerThread, 8});
+    // The cores this process may run on, not all the machine has.
+    const qsizetype threads =
+        std::min<qsizetype>({qsizetype(std::max(1, QThread::idealThreadCount())), count / entriesPerThread, 8});
     if (threads < 2) {
         copyRange(0, count);
         return sorted;

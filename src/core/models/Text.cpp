@@ -2,8 +2,10 @@
 
 #include <QCollator>
 #include <QTextBoundaryFinder>
+#include <QThread>
 
 #include <unicode/ucol.h>
+#include <unicode/unorm2.h>
 
 #include <algorithm>
 #include <cstring>
@@ -39,30 +41,57 @@ struct CollatorCloser {
 // QCollator sets (normalisation on, secondary strength for case-insensitivity, numeric
 // collation, punctuation not ignored), hence the same keys and the same order as
 // compareNames. Null when ICU cannot open it, as QCollator would then fail too.
+//
+// `normalizing` false gives the same collator without its normalisation check: ICU promises
+// the same keys from both for text in FCD form (nearly every name, whatever its script), and
+// the check is a good share of the cost of a key.
+std::unique_ptr<UCollator, CollatorCloser> openKeyCollator(bool normalizing)
+{
+    const QByteArray name = collationLocale().bcp47Name().replace(u'-', u'_').toLatin1();
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* opened = ucol_open(name.constData(), &status);
+    if (U_FAILURE(status)) {
+        if (opened)
+            ucol_close(opened);
+        return std::unique_ptr<UCollator, CollatorCloser>();
+    }
+    const std::pair<UColAttribute, UColAttributeValue> attributes[] = {
+        {UCOL_NORMALIZATION_MODE, normalizing ? UCOL_ON : UCOL_OFF},
+        {UCOL_STRENGTH, UCOL_SECONDARY},
+        {UCOL_NUMERIC_COLLATION, UCOL_ON},
+        {UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE},
+    };
+    for (const auto& [attribute, value] : attributes) {
+        status = U_ZERO_ERROR;
+        ucol_setAttribute(opened, attribute, value, &status);
+    }
+    return std::unique_ptr<UCollator, CollatorCloser>(opened);
+}
+
 UCollator* keyCollator()
 {
-    thread_local const std::unique_ptr<UCollator, CollatorCloser> collator = [] {
-        const QByteArray name = collationLocale().bcp47Name().replace(u'-', u'_').toLatin1();
-        UErrorCode status = U_ZERO_ERROR;
-        UCollator* opened = ucol_open(name.constData(), &status);
-        if (U_FAILURE(status)) {
-            if (opened)
-                ucol_close(opened);
-            return std::unique_ptr<UCollator, CollatorCloser>();
-        }
-        const std::pair<UColAttribute, UColAttributeValue> attributes[] = {
-            {UCOL_NORMALIZATION_MODE, UCOL_ON},
-            {UCOL_STRENGTH, UCOL_SECONDARY},
-            {UCOL_NUMERIC_COLLATION, UCOL_ON},
-            {UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE},
-        };
-        for (const auto& [attribute, value] : attributes) {
-            status = U_ZERO_ERROR;
-            ucol_setAttribute(opened, attribute, value, &status);
-        }
-        return std::unique_ptr<UCollator, CollatorCloser>(opened);
-    }();
+    thread_local const std::unique_ptr<UCollator, CollatorCloser> collator = openKeyCollator(true);
     return collator.get();
+}
+
+// keyCollator() for `name`: the one without the normalisation check when `name` is in FCD form.
+UCollator* keyCollatorFor(QStringView name)
+{
+    thread_local const std::unique_ptr<UCollator, CollatorCloser> unchecked = openKeyCollator(false);
+    static const UNormalizer2* const fcd = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        const UNormalizer2* instance = unorm2_getInstance(nullptr, "nfc", UNORM2_FCD, &status);
+        return U_SUCCESS(status) ? instance : nullptr;
+    }();
+    if (unchecked && fcd) {
+        UErrorCode status = U_ZERO_ERROR;
+        const auto length = int32_t(std::min<qsizetype>(name.size(), INT32_MAX));
+        const int32_t span =
+            unorm2_spanQuickCheckYes(fcd, reinterpret_cast<const UChar*>(name.utf16()), length, &status);
+        if (U_SUCCESS(status) && span == length)
+            return unchecked.get();
+    }
+    return keyCollator();
 }
 
 } // namespace
@@ -93,7 +122,7 @@ void NameSortKeys::append(QStringView name)
         m_ends.push_back(begin);
         return;
     }
-    UCollator* collator = keyCollator();
+    UCollator* collator = keyCollatorFor(name);
     if (!collator) {
         // QCollator then compares folded UTF-16 units; big-endian bytes keep that order.
         const QString folded = name.toString().toCaseFolded();
@@ -132,8 +161,9 @@ void NameSortKeys::appendAll(qsizetype count, const std::function<QStringView(qs
     // Making a key costs far more than comparing keys: on a large folder it is most of a sort.
     // Below this many names a thread costs more than it saves.
     constexpr qsizetype namesPerThread = 8192;
-    const qsizetype threads = std::min<qsizetype>(
-        {qsizetype(std::max(1u, std::thread::hardware_concurrency())), count / namesPerThread, 16});
+    // The cores this process may run on, not all the machine has (taskset, a container's share).
+    const qsizetype threads =
+        std::min<qsizetype>({qsizetype(std::max(1, QThread::idealThreadCount())), count / namesPerThread, 16});
     if (threads < 2) {
         for (qsizetype i = 0; i < count; ++i)
             append(nameAt(i));

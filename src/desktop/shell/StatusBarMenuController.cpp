@@ -3,6 +3,7 @@
 #include "core/store/MorvanteelStore.h"
 #include "design/AppIcon.h"
 #include "desktop/shell/DesktopPanelManager.h"
+#include "platform/gui/TrayHostWatch.h"
 
 #include <QAction>
 #include <QCursor>
@@ -45,18 +46,21 @@ StatusBarMenuController::StatusBarMenuController(MorvanteelStore& store, Desktop
     , m_store(store)
     , m_panelManager(panelManager)
     , m_callbacks(std::move(callbacks))
-    , m_trayAvailability(trayAvailability ? std::move(trayAvailability)
-                                          : TrayAvailability(&QSystemTrayIcon::isSystemTrayAvailable))
+    , m_trayAvailability(std::move(trayAvailability))
+    , m_trayHosts(new platform::TrayHostWatch(this))
 {
+    if (!m_trayAvailability) {
+        m_trayAvailability = [this] { return m_trayHosts && m_trayHosts->isTrayAvailable(); };
+    }
     if (createTrayIconIfAvailable())
         return;
     // A panel with its tray may start after us (a slow session, a panel restarted).
-    m_trayRetry.setInterval(trayRetryIntervalMs);
-    connect(&m_trayRetry, &QTimer::timeout, this, [this] {
-        if (createTrayIconIfAvailable())
-            m_trayRetry.stop();
-    });
-    m_trayRetry.start();
+    connect(m_trayHosts, &platform::TrayHostWatch::hostsChanged, this, &StatusBarMenuController::trayHostsChanged);
+}
+
+void StatusBarMenuController::trayHostsChanged()
+{
+    createTrayIconIfAvailable();
 }
 
 bool StatusBarMenuController::createTrayIconIfAvailable()
@@ -88,6 +92,12 @@ bool StatusBarMenuController::createTrayIconIfAvailable()
             m_menu->popup(QCursor::pos());
     });
     m_trayIcon->show();
+    // Qt follows the host from here on, a restarted one included.
+    if (m_trayHosts) {
+        m_trayHosts->disconnect(this);
+        m_trayHosts->deleteLater(); // perhaps in the middle of telling us
+        m_trayHosts = nullptr;
+    }
     Q_EMIT trayIconCreated();
     return true;
 }

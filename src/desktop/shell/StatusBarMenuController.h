@@ -4,7 +4,6 @@
 
 #include <QIcon>
 #include <QObject>
-#include <QTimer>
 #include <QVariant>
 
 #include <functional>
@@ -13,6 +12,10 @@
 
 class QMenu;
 class QSystemTrayIcon;
+
+namespace mv::platform {
+class TrayHostWatch;
+}
 
 namespace mv {
 
@@ -25,9 +28,10 @@ class MorvanteelStore;
 // reads it over D-Bus finds it full without it ever having been opened. The store and the panels are reached directly; what
 // belongs to the runtime (the control-center window, SpotSearch, quitting) through callbacks.
 //
-// Without a system tray there is no item yet: the controller asks again every few seconds and
-// makes the item once a tray host has appeared, so a panel started after the program still gets
-// it. Meanwhile the control center (its Ctrl+Q and quit button) is the way out.
+// Without a system tray there is no item yet: the controller follows the desktop's tray hosts
+// and makes the item once one has appeared, so a panel started after the program still gets
+// it; nothing is asked meanwhile. Until then the control center (its Ctrl+Q and quit button)
+// is the way out.
 class StatusBarMenuController final : public QObject {
     Q_OBJECT
 
@@ -41,14 +45,12 @@ public:
         std::function<void()> onQuit;
     };
 
-    // Whether the desktop offers a system tray; QSystemTrayIcon's answer unless replaced.
+    // Whether the desktop offers a system tray, asked at the start and whenever a tray host came
+    // or went; unless replaced, a host is known (platform::TrayHostWatch) and Qt can use it.
     using TrayAvailability = std::function<bool()>;
 
     static inline const QString symbolName = QStringLiteral("square.grid.2x2.topleft.filled");
     static inline const QString toolTip = QStringLiteral("Morvanteel 澄栩围栏");
-
-    // How often a desktop without a tray is asked again, in milliseconds.
-    static constexpr int trayRetryIntervalMs = 2000;
 
     // Shows the item at once when there is a tray, else as soon as one appears.
     StatusBarMenuController(MorvanteelStore& store, DesktopPanelManager& panelManager, Callbacks callbacks,
@@ -67,6 +69,10 @@ public:
     // Brings a menu filled by populateMenu up to the store's state in place: same entries,
     // workspaces kept by id. The tray's menu gets this on each change of the store.
     void updateMenu(QMenu& menu);
+
+    // A tray host came or went: makes the item if there is a tray now. The desktop's tray
+    // hosts are followed for this until the item exists.
+    void trayHostsChanged();
 
     // The item's icon: the program's own.
     static QIcon statusIcon();
@@ -96,7 +102,8 @@ private:
     DesktopPanelManager& m_panelManager;
     Callbacks m_callbacks;
     TrayAvailability m_trayAvailability;
-    QTimer m_trayRetry;
+    // Until the item exists.
+    platform::TrayHostWatch* m_trayHosts = nullptr;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
 };

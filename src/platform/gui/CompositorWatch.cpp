@@ -34,12 +34,11 @@ public:
         (void)result;
         if (eventType != "xcb_generic_event_t")
             return false;
-        const uint8_t type = x11::eventType(message);
         // Queued: the watch's listeners may make X requests of their own.
         // (A call queued to the watch goes with it.)
-        if (x11::isSelectionOwnerReport(message, m_selectionNotify, m_selection)) {
+        if (x11::isSelectionOwnerChange(message, m_selectionNotify, m_selection)) {
             QMetaObject::invokeMethod(&m_watch, &CompositorWatch::refresh, Qt::QueuedConnection);
-        } else if (type == XCB_PROPERTY_NOTIFY) {
+        } else if (x11::eventType(message) == XCB_PROPERTY_NOTIFY) {
             const auto* event = static_cast<const xcb_property_notify_event_t*>(message);
             if (event->window == m_display.root && event->atom == m_blurAnnouncement)
                 QMetaObject::invokeMethod(&m_watch, &CompositorWatch::refreshBlurAnnouncement, Qt::QueuedConnection);
@@ -78,20 +77,13 @@ CompositorWatch::CompositorWatch()
     const xcb_atom_t blurAnnouncement = x11::atom(connection, "_KDE_NET_WM_BLUR_BEHIND_REGION");
     m_filter = new EventFilter(*this, display, selection, blurAnnouncement);
     QCoreApplication::instance()->installNativeEventFilter(m_filter);
-    if (const uint8_t selectionNotify = x11::followSelectionOwner(display, selection))
-        m_filter->followSelection(selectionNotify);
+    m_filter->followSelection(x11::followSelectionOwner(display, selection));
     if (blurAnnouncement != XCB_ATOM_NONE)
         x11::selectRootPropertyChanges(display);
     xcb_flush(connection);
     // Without XFixes the state is read once: still right for the common case of a compositor
     // that runs for the whole session, or none at all.
-    m_state = State::notComposited;
-    if (selection != XCB_ATOM_NONE) {
-        x11::Reply<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
-        if (owner && owner->owner != XCB_NONE)
-            m_state = State::composited;
-    }
+    m_state = x11::selectionOwner(connection, selection) != XCB_NONE ? State::composited : State::notComposited;
     m_blurAnnounced = readBlurAnnouncement();
 }
 
@@ -108,10 +100,9 @@ void CompositorWatch::refresh()
 {
     if (!m_filter || !m_filter->followsSelection())
         return;
-    xcb_connection_t* connection = m_filter->connection();
-    x11::Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, m_filter->selection()), nullptr));
-    const State state = owner && owner->owner != XCB_NONE ? State::composited : State::notComposited;
+    const State state = x11::selectionOwner(m_filter->connection(), m_filter->selection()) != XCB_NONE
+                            ? State::composited
+                            : State::notComposited;
     if (state == m_state)
         return;
     m_state = state;

@@ -61,7 +61,7 @@ public:
         const uint8_t type = x11::eventType(message);
         // Queued: reading the owner and its property are X requests of their own, and the
         // listeners of the change repaint.
-        if (x11::isSelectionOwnerReport(message, m_selectionNotify, m_selection)) {
+        if (x11::isSelectionOwnerChange(message, m_selectionNotify, m_selection)) {
             later([this] { refreshOwner(); });
         } else if (type == XCB_PROPERTY_NOTIFY) {
             const auto* event = static_cast<const xcb_property_notify_event_t*>(message);
@@ -77,9 +77,7 @@ public:
     {
         if (m_selection == XCB_ATOM_NONE || m_settings == XCB_ATOM_NONE)
             return;
-        x11::Reply<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr));
-        m_owner = owner ? owner->owner : xcb_window_t(XCB_NONE);
+        m_owner = x11::selectionOwner(m_connection, m_selection);
         if (m_owner != XCB_NONE) {
             // Told of each rewrite of the settings. The owner may be gone already: the X error
             // is taken here, not left to Qt's log, and its end comes as a new owner (none).

@@ -44,15 +44,6 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-void selectRootPropertyChanges(const Display& display)
-{
-    Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-        display.connection, xcb_get_window_attributes(display.connection, display.root), nullptr));
-    const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(display.connection, display.root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(display.connection);
-}
-
 uint8_t followSelectionOwner(const Display& display, xcb_atom_t selection)
 {
     xcb_connection_t* connection = display.connection;
@@ -69,13 +60,31 @@ uint8_t followSelectionOwner(const Display& display, xcb_atom_t selection)
                                           | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
                                           | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
     xcb_flush(connection);
-    return xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+    return uint8_t(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
 }
 
-bool isSelectionOwnerReport(const void* message, uint8_t selectionNotify, xcb_atom_t selection)
+bool isSelectionOwnerChange(const void* message, uint8_t notifyType, xcb_atom_t selection)
 {
-    return selectionNotify != 0 && eventType(message) == selectionNotify
-        && static_cast<const xcb_xfixes_selection_notify_event_t*>(message)->selection == selection;
+    return notifyType != 0 && eventType(message) == notifyType
+           && static_cast<const xcb_xfixes_selection_notify_event_t*>(message)->selection == selection;
+}
+
+xcb_window_t selectionOwner(xcb_connection_t* connection, xcb_atom_t selection)
+{
+    if (selection == XCB_ATOM_NONE)
+        return XCB_NONE;
+    Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    return owner ? owner->owner : xcb_window_t(XCB_NONE);
+}
+
+void selectRootPropertyChanges(const Display& display)
+{
+    Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        display.connection, xcb_get_window_attributes(display.connection, display.root), nullptr));
+    const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(display.connection, display.root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(display.connection);
 }
 
 } // namespace mv::platform::x11

@@ -29,17 +29,21 @@ Display display();
 // The atom of `name`, made if it does not exist yet; XCB_ATOM_NONE when the server cannot say.
 xcb_atom_t atom(xcb_connection_t* connection, const char* name);
 
+// Asks the X server to report every change of `selection`'s owner to this client: a new owner,
+// and the owner's end (its window destroyed, its client gone), as XFixes selection-notify
+// events. Returns the type of those events, 0 when the server has no XFixes (then nobody is
+// told, and the owner can only be read again).
+uint8_t followSelectionOwner(const Display& display, xcb_atom_t selection);
+
+// Whether a selection-notify event of `notifyType` (followSelectionOwner) is about `selection`.
+bool isSelectionOwnerChange(const void* message, uint8_t notifyType, xcb_atom_t selection);
+
+// The window that owns `selection` now; XCB_NONE when nobody does.
+xcb_window_t selectionOwner(xcb_connection_t* connection, xcb_atom_t selection);
+
 // Adds property changes to the events this client takes from the root window. Event masks are
 // kept per client: ours on the root is widened, not replaced, since Qt has its own there.
 void selectRootPropertyChanges(const Display& display);
-
-// Asks the X server to report each new owner of `selection`, and its owner's end (XFixes).
-// The type of the events that then come, or 0 where the server cannot report them.
-uint8_t followSelectionOwner(const Display& display, xcb_atom_t selection);
-
-// Whether the xcb event `message` is XFixes' report (of type `selectionNotify`, as
-// followSelectionOwner gave it) on `selection`.
-bool isSelectionOwnerReport(const void* message, uint8_t selectionNotify, xcb_atom_t selection);
 
 // The X event type of an xcb event, without the bit that marks an event sent by a client.
 inline uint8_t eventType(const void* message)

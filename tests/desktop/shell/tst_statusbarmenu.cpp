@@ -11,6 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// How long a test waits to see that nothing is asked while nothing happens.
+constexpr int idleWaitMs = 2500;
+
 const QList<panelgeometry::ScreenArea> testScreens{{{0, 0, 800, 600}, {0, 25, 800, 575}}};
 
 // What a menu shows of a title: "&&" is one "&", a lone "&" marks a mnemonic and is not drawn,
@@ -424,7 +427,8 @@ private Q_SLOTS:
         menu->hide();
     }
 
-    // Without a tray there is no item and no menu; the default asks Qt.
+    // Without a tray there is no item and no menu; the default asks Qt once a host is known,
+    // and Qt knows no tray on this platform.
     void withoutATrayThereIsNoItem()
     {
         Desk d(false);
@@ -436,8 +440,9 @@ private Q_SLOTS:
         QCOMPARE(asked.isTrayAvailable(), QSystemTrayIcon::isSystemTrayAvailable());
     }
 
-    // A tray host that starts after the program: the item is made once the desktop has a tray,
-    // and the desktop is no longer asked after that.
+    // A tray host that starts after the program: the item is made once the desktop has a tray.
+    // The desktop is asked at the start and when a tray host came or went, never on a timer,
+    // and no longer once the item exists.
     void aTrayThatAppearsLaterGetsTheItem()
     {
         Desk d;
@@ -448,17 +453,25 @@ private Q_SLOTS:
             return trayUp;
         });
         QSignalSpy created(&late, &StatusBarMenuController::trayIconCreated);
-        QTest::qWait(StatusBarMenuController::trayRetryIntervalMs + 300);
+        QCOMPARE(asked, 1);
+        // Longer than any look-out that asks again and again would leave between two askings.
+        QTest::qWait(idleWaitMs);
         QVERIFY(!late.isTrayAvailable());
-        QVERIFY(asked >= 2); // at the start and again later
+        QCOMPARE(asked, 1);
+        late.trayHostsChanged(); // a host came that offers no tray after all
+        QCOMPARE(asked, 2);
+        QVERIFY(!late.isTrayAvailable());
+        QCOMPARE(created.count(), 0);
+
         trayUp = true;
-        QTRY_VERIFY_WITH_TIMEOUT(late.isTrayAvailable(), StatusBarMenuController::trayRetryIntervalMs * 3);
+        late.trayHostsChanged();
+        QVERIFY(late.isTrayAvailable());
         QCOMPARE(created.count(), 1);
         QVERIFY(late.trayIcon()->isVisible());
         QCOMPARE(late.trayIcon()->contextMenu(), late.menu());
-        const int askedWhenMade = asked;
-        QTest::qWait(StatusBarMenuController::trayRetryIntervalMs + 300);
-        QCOMPARE(asked, askedWhenMade);
+        late.trayHostsChanged();
+        QTest::qWait(idleWaitMs);
+        QCOMPARE(asked, 3);
         QCOMPARE(created.count(), 1);
     }
 

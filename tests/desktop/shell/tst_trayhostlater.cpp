@@ -1,13 +1,12 @@
 #include "core/store/support/StoreFixture.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/StatusBarMenuController.h"
+#include "support/TrayerHost.h"
 #include "support/XvfbSession.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -67,59 +66,63 @@ class TrayHostLaterTest final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void aTrayHostStartedLaterGetsTheIcon_data()
+    {
+        // The program's own way of asking, and one that counts the askings.
+        QTest::addColumn<bool>("counted");
+        QTest::newRow("followed") << false;
+        QTest::newRow("counted") << true;
+    }
+
     // Started on a desktop without a tray, the program has no item; a tray host started
-    // afterwards gets it, embedded in the host's window.
+    // afterwards gets it, embedded in the host's window, as the X server reports the host's
+    // arrival: the desktop is not asked again in the meantime.
     void aTrayHostStartedLaterGetsTheIcon()
     {
-        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        // The last row's host is gone once the X server has told Qt so.
+        QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), 10000);
         StoreFixture fixture;
         const std::unique_ptr<MorvanteelStore> store = fixture.makeStore();
         DesktopPanelManager manager(*store);
-        StatusBarMenuController controller(*store, manager, {});
-        QTest::qWait(StatusBarMenuController::trayRetryIntervalMs + 300);
+        QFETCH(bool, counted);
+        int asked = 0;
+        StatusBarMenuController::TrayAvailability availability;
+        if (counted) {
+            availability = [&asked] {
+                ++asked;
+                return QSystemTrayIcon::isSystemTrayAvailable();
+            };
+        }
+        StatusBarMenuController controller(*store, manager, {}, availability);
+        // Longer than any look-out that asks again and again would leave between two askings.
+        QTest::qWait(2500);
         QVERIFY(!controller.isTrayAvailable());
         QVERIFY(!trayItemWindow());
+        if (counted)
+            QCOMPARE(asked, 1);
 
-        // The host keeps its settings away from the user's home.
-        QTemporaryDir home;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"HOME"_s, home.path());
-        environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
-        environment.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
-        environment.insert(u"XDG_DATA_HOME"_s, home.filePath(u"data"_s));
-        QProcess host;
-        host.setProcessEnvironment(environment);
-        host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        host.start(QStandardPaths::findExecutable(u"trayer"_s),
-                   {u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"pixel"_s, u"--width"_s,
-                    u"120"_s, u"--height"_s, u"28"_s});
-        if (!host.waitForStarted(5000)) {
+        TrayerHost host;
+        if (!host.start()) {
             trayHostMissing = true;
             QSKIP("the tray host did not start");
         }
         const bool hostUp = QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000);
         if (!hostUp) {
-            host.kill();
-            host.waitForFinished(5000);
             trayHostMissing = true;
             QSKIP("the tray host never took the tray");
         }
 
-        QTRY_VERIFY_WITH_TIMEOUT(controller.isTrayAvailable(), StatusBarMenuController::trayRetryIntervalMs * 3);
+        QTRY_VERIFY_WITH_TIMEOUT(controller.isTrayAvailable(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(isEmbedded(), 10000);
         QVERIFY(controller.trayIcon()->geometry().isValid());
 
-        host.terminate();
-        if (!host.waitForFinished(5000)) {
-            host.kill();
-            host.waitForFinished(5000);
-        }
+        host.stop();
     }
 };
 
 int main(int argc, char** argv)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) {
+    if (!TrayerHost::isInstalled()) {
         std::printf("skipped: no tray host (trayer) installed\n");
         return XvfbSession::skipExitCode;
     }

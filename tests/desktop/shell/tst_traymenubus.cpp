@@ -1,8 +1,8 @@
 #include "core/store/support/StoreFixture.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/StatusBarMenuController.h"
-#include "platform/gui/support/PrivateSessionBus.h"
-#include "support/XvfbSession.h"
+#include "platform/gui/support/StatusNotifierWatcherStub.h"
+#include "platform/gui/support/X11BusTestMain.h"
 
 #include <QApplication>
 #include <QDBusArgument>
@@ -12,11 +12,8 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QMenu>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
-#include <QThread>
 #include <QtTest>
 
 #include <cstdio>
@@ -28,48 +25,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QString busAddress;
-
-// A StatusNotifier watcher as a panel runs it, announcing a host, so that Qt hands its tray item
-// (and the item's menu) over D-Bus instead of embedding a window. It lives on a thread and a
-// connection of its own: Qt asks it with blocking calls from the program's thread.
-class Watcher final : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredStatusNotifierItems)
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isStatusNotifierHostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-
-public:
-    QStringList registeredStatusNotifierItems() const
-    {
-        const QMutexLocker lock(&m_mutex);
-        return m_items;
-    }
-    bool isStatusNotifierHostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-
-public Q_SLOTS:
-    void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message)
-    {
-        // An item names its bus name, or only its path on the caller's connection.
-        const QString name = service.startsWith(u'/') ? message.service() : service;
-        {
-            const QMutexLocker lock(&m_mutex);
-            m_items.append(name);
-        }
-        Q_EMIT StatusNotifierItemRegistered(name);
-    }
-    void RegisterStatusNotifierHost(const QString&) {}
-
-Q_SIGNALS:
-    void StatusNotifierItemRegistered(const QString& service);
-    void StatusNotifierItemUnregistered(const QString& service);
-    void StatusNotifierHostRegistered();
-
-private:
-    mutable QMutex m_mutex;
-    QStringList m_items;
-};
 
 // The layout a host gets from `com.canonical.dbusmenu`, one line per item, a submenu's items
 // indented under it: separators as "---", else the label, then "on"/"off" for a check mark and
@@ -119,38 +74,46 @@ class TrayMenuBusTest final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A panel whose StatusNotifier watcher starts after the program, and whose tray registers
+    // as a host after that, gets the item as the bus reports them. This runs first: nothing in
+    // the process may have asked Qt about a tray before the host came, as the program itself
+    // does not.
+    void aStatusNotifierWatcherStartedLaterGetsTheItem()
+    {
+        TwoWorkspaceStore fixture;
+        DesktopPanelManager manager(*fixture.store);
+        StatusBarMenuController controller(*fixture.store, manager, {});
+        QSignalSpy created(&controller, &StatusBarMenuController::trayIconCreated);
+        QVERIFY(!controller.isTrayAvailable());
+
+        RunningStatusNotifierWatcher running(false);
+        QStringList registered;
+        connect(running.watcher(), &StatusNotifierWatcherStub::StatusNotifierItemRegistered, this,
+                [&registered](const QString& service) { registered.append(service); });
+        const QString failure = running.start(busAddress);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        // A watcher without a host is no tray yet.
+        QTest::qWait(500);
+        QVERIFY(!controller.isTrayAvailable());
+        QCOMPARE(created.count(), 0);
+
+        running.registerHost();
+        QTRY_VERIFY_WITH_TIMEOUT(controller.isTrayAvailable(), 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(registered.size(), 1, 10'000);
+        QCOMPARE(created.count(), 1);
+        QCOMPARE(running.watcher()->registeredStatusNotifierItems(), registered);
+    }
+
     // A panel that reads the menu over D-Bus, as xfce4-panel and Plasma do, finds every entry
     // before anyone opened the menu, and finds it current after the store changed.
     void aStatusNotifierHostReadsTheFullMenu()
     {
-        QDBusConnection host = QDBusConnection::connectToBus(busAddress, u"host"_s);
-        QVERIFY2(host.isConnected(), qPrintable(host.lastError().message()));
-        QThread watcherThread;
-        // Ends on its own thread too, as the thread finishes.
-        auto* watcher = new Watcher;
-        watcher->moveToThread(&watcherThread);
-        watcherThread.start();
-        // Registered on its own thread, where the connection's relay of its signals must live.
-        bool exported = false;
-        QMetaObject::invokeMethod(
-            watcher,
-            [&] {
-                exported = host.registerObject(u"/StatusNotifierWatcher"_s, watcher,
-                                               QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals
-                                                   | QDBusConnection::ExportAllProperties);
-            },
-            Qt::BlockingQueuedConnection);
-        const auto stopThread = qScopeGuard([&] {
-            host.unregisterService(u"org.kde.StatusNotifierWatcher"_s);
-            host.unregisterObject(u"/StatusNotifierWatcher"_s);
-            watcher->deleteLater();
-            watcherThread.quit();
-            watcherThread.wait();
-        });
-        QVERIFY(exported);
-        QVERIFY(host.registerService(u"org.kde.StatusNotifierWatcher"_s));
+        RunningStatusNotifierWatcher running;
+        const QString failure = running.start(busAddress);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QDBusConnection& host = running.connection();
         QStringList registered;
-        connect(watcher, &Watcher::StatusNotifierItemRegistered, this,
+        connect(running.watcher(), &StatusNotifierWatcherStub::StatusNotifierItemRegistered, this,
                 [&registered](const QString& service) { registered.append(service); });
 
         TwoWorkspaceStore fixture;
@@ -226,28 +189,8 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
-    PrivateSessionBus bus;
-    if (const QString failure = bus.start(); !failure.isEmpty()) {
-        std::printf("skipped: %s\n", failure.toLocal8Bit().constData());
-        return PrivateSessionBus::skipExitCode;
-    }
-    busAddress = bus.address();
-    // The program's own session connection, and Qt's tray with it, go to the private bus.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress.toUtf8());
-    // Qt's D-Bus tray comes with the desktop platform themes, not with the offscreen platform.
-    XvfbSession session;
-    if (const QString failure = session.start(); !failure.isEmpty()) {
-        std::printf("skipped: %s\n", failure.toLocal8Bit().constData());
-        std::fflush(stdout);
-        return XvfbSession::skipExitCode;
-    }
-    QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    TrayMenuBusTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+// The program's own session connection, and Qt's tray with it, go to the private bus. Qt's
+// D-Bus tray comes with the desktop platform themes, not with the offscreen platform.
+MORVANTEEL_X11_BUS_TEST_MAIN(TrayMenuBusTest, busAddress)
 
 #include "tst_traymenubus.moc"
