@@ -319,6 +319,16 @@ std::optional<PortalScanResult> LiveFolderListing::View::current()
     return m_reading.result;
 }
 
+std::optional<PortalScanResult> LiveFolderListing::View::currentIfKept()
+{
+    if (isWarming() || !m_folder->refresh())
+        return std::nullopt;
+    takeWarmReading(false);
+    if (m_stale)
+        return std::nullopt;
+    return m_reading.result;
+}
+
 void LiveFolderListing::View::takeWarmReading(bool wait)
 {
     if (!m_warming.valid())

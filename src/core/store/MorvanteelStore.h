@@ -232,6 +232,10 @@ private:
     // that went without it can be made now.
     void portalListingWarmed();
     void publishHeldSnapshot();
+    // The snapshot as makeWidgetSnapshot gives it. With `later`, the portal heads the kept
+    // listings cannot give without reading their folders are left out, to be read by the
+    // saving thread as `later` says.
+    WidgetSnapshotPayload buildWidgetSnapshot(QList<StoreSaveQueue::LaterItems>* later) const;
 
     void setUndoStack(QList<UndoTransaction> stack);
     // Moves into `folder` (a standardized absolute path) and records what moved.
