@@ -476,6 +476,41 @@ void BM_FirstSaveAfterStartUpReading(benchmark::State& state)
                    + (loop ? " files, event loop running" : " files, no event loop") + "; medians, target 16 ms");
 }
 
+// A switch to a workspace whose portals no listing has read yet (the four of 10,000 or of
+// 20,000 items, in a workspace of their own), which saves: the first save with those portals.
+// Each iteration switches there (timed) and back. Target: 16 ms.
+void BM_SwitchToWorkspaceWithLargePortals(benchmark::State& state)
+{
+    const PortalSet set{4, int(state.range(0))};
+    const QTemporaryDir* portals = portalFolders(set);
+    if (!portals) {
+        state.SkipWithError("cannot build the portal folders");
+        return;
+    }
+    QTemporaryDir dir;
+    auto store = storeWithLargePortals(dir, *portals, {FenceSortMode::nameAsc, FenceSortMode::dateModifiedDesc}, set);
+    const QUuid home = store->activeWorkspaceID();
+    const QUuid elsewhere = store->workspaces()[1].id;
+    QList<FenceModel> fences = store->fences();
+    for (FenceModel& fence : fences) {
+        if (fence.workspaceID == home && fence.activeTab() && fence.activeTab()->portalPath
+            && fence.activeTab()->portalPath->startsWith(portals->path()))
+            fence.workspaceID = elsewhere;
+    }
+    (void)store->setFences(fences);
+    store->save();
+    store->flushPendingSaves();
+    for (auto _ : state) {
+        store->switchWorkspace(elsewhere);
+        state.PauseTiming();
+        store->switchWorkspace(home);
+        store->flushPendingSaves();
+        state.ResumeTiming();
+    }
+    state.counters["targetMs"] = 16;
+    state.SetLabel("4 x " + std::to_string(set.files) + " files, target 16 ms");
+}
+
 // A folder of 21,000 items of which 2,100 are subfolders: more than the folder's watch budget
 // of 2,048, so its listing cannot be kept up to date change by change. Its save after each kind
 // of change, as above. Target: 16 ms in every case.
@@ -613,6 +648,7 @@ BENCHMARK(BM_FirstSaveAfterStartUpReading)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchToWorkspaceWithLargePortals)->Arg(10000)->Arg(20000)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveWithManySubfolders)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_SaveWithManySubfoldersAfterAChange)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_SaveWithManySubfoldersAfterAFileMade)->Unit(benchmark::kMillisecond)->Iterations(30);

@@ -321,7 +321,10 @@ std::optional<PortalScanResult> LiveFolderListing::View::current()
 
 std::optional<PortalScanResult> LiveFolderListing::View::currentIfKept()
 {
-    if (isWarming() || !m_folder->refresh())
+    // A listing to be read whole anyway is left alone where its folder's watch is not opened or
+    // not every subfolder is watched: opening it, or looking for subfolders to watch, goes
+    // through the whole folder.
+    if (isWarming() || (m_stale && !m_folder->coversSubfolders()) || !m_folder->refresh())
         return std::nullopt;
     takeWarmReading(false);
     if (m_stale)
