@@ -61,6 +61,13 @@ StoreEnvironment environmentWithDefaultsFile(const QTemporaryDir& dir)
     return environment;
 }
 
+// The store's files, and its demo folder, in `dir`.
+StoreLocations locationsIn(const QTemporaryDir& dir)
+{
+    return {dir.filePath(QStringLiteral("state.json")), dir.filePath(QStringLiteral("snapshot.json")),
+            dir.filePath(QStringLiteral("demo"))};
+}
+
 // Returns once the start-up's reading of the portal folders is done. Until then a save holds
 // the snapshot back and costs nothing worth timing; the snapshot held is published from the
 // event loop once the reading is done, which the widget reload recorder tells.
@@ -82,10 +89,7 @@ void waitForStartUpReading(MorvanteelStore& store)
 std::unique_ptr<MorvanteelStore> storeOfSize(const QTemporaryDir& dir, qsizetype bytes,
                                              StoreEnvironment environment = quietEnvironment())
 {
-    auto store = std::make_unique<MorvanteelStore>(
-        StoreLocations{dir.filePath(QStringLiteral("state.json")), dir.filePath(QStringLiteral("snapshot.json")),
-                       dir.filePath(QStringLiteral("demo"))},
-        Seeding::enabled, std::move(environment));
+    auto store = std::make_unique<MorvanteelStore>(locationsIn(dir), Seeding::enabled, std::move(environment));
     waitForStartUpReading(*store);
     if (bytes == 0)
         return store;
@@ -378,8 +382,7 @@ void BM_FirstSaveAfterStartUp(benchmark::State& state)
         return;
     }
     QTemporaryDir dir;
-    const StoreLocations locations{dir.filePath(QStringLiteral("state.json")), dir.filePath(QStringLiteral("snapshot.json")),
-                                   dir.filePath(QStringLiteral("demo"))};
+    const StoreLocations locations = locationsIn(dir);
     storeWithLargePortals(dir, *portals, {mode})->save();
     for (auto _ : state) {
         state.PauseTiming();
@@ -416,8 +419,7 @@ void BM_FirstSaveAfterStartUpReading(benchmark::State& state)
         return;
     }
     QTemporaryDir dir;
-    const StoreLocations locations{dir.filePath(QStringLiteral("state.json")), dir.filePath(QStringLiteral("snapshot.json")),
-                                   dir.filePath(QStringLiteral("demo"))};
+    const StoreLocations locations = locationsIn(dir);
     storeWithLargePortals(dir, *portals, {FenceSortMode::nameAsc, FenceSortMode::dateModifiedDesc}, set)->save();
     std::vector<qint64> firstSaves;
     std::vector<qint64> laterSaves;
