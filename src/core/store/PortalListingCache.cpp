@@ -97,7 +97,13 @@ std::optional<PortalScanResult> PortalListingCache::Pass::listIfKept(const Fence
     }
     kept->lastPass = m_number;
     std::optional<PortalScanResult> current = kept->view->currentIfKept();
-    if (current && m_limit >= 0 && current->entries.size() > m_limit)
+    if (!current) {
+        // Not kept where its changes cannot be vouched for, as list() keeps none such.
+        if (!kept->view->folder().coversSubfolders())
+            m_cache.m_kept.erase(kept);
+        return std::nullopt;
+    }
+    if (m_limit >= 0 && current->entries.size() > m_limit)
         current->entries = current->entries.first(m_limit);
     return current;
 }
@@ -105,7 +111,7 @@ std::optional<PortalScanResult> PortalListingCache::Pass::listIfKept(const Fence
 std::function<PortalScanResult()> PortalListingCache::readingOf(const FenceTab& tab, qsizetype limit)
 {
     return [path = folderOf(tab), options = PortalListingOptions::of(tab), limit] {
-        return read(path, options, limit < 0 ? -1 : limit, {});
+        return read(path, options, limit, {});
     };
 }
 

@@ -47,8 +47,8 @@ public:
         PortalScanResult list(const FenceTab& tab, const NameMatcher& narrowTo = {});
         // The same when the kept listing gives it with no reading of the folder whole on this
         // thread (see LiveFolderListing::View::currentIfKept); none otherwise, and the caller
-        // reads it elsewhere (readingOf). The listing is kept either way, watched for the passes
-        // to come.
+        // reads it elsewhere (readingOf). A listing whose changes can be vouched for is kept
+        // either way, watched for the passes to come.
         std::optional<PortalScanResult> listIfKept(const FenceTab& tab);
 
     private:
