@@ -18,7 +18,10 @@
 // no pause the start-up's worker is still reading and the snapshot is published when it is done;
 // BM_FirstSaveAfterStartUpReading: once that reading is done, 4 x 10,000, 4 x 20,000 and the
 // folder beyond its watch budget, with and without the event loop running meanwhile).
+#include "core/engine/FilePaths.h"
+#include "core/engine/PortalListingOptions.h"
 #include "core/engine/PortalScan.h"
+#include "core/store/LiveFolderListing.h"
 #include "core/store/MorvanteelStore.h"
 #include "platform/AtomicFile.h"
 #include "platform/KeyValueStore.h"
@@ -289,8 +292,35 @@ std::unique_ptr<MorvanteelStore> storeWithLargePortals(const QTemporaryDir& dir,
     return store;
 }
 
+// The listings of the active workspace's portals as their fences show them: a shown portal
+// watches its folder and keeps its live listing, which the store's snapshot shares, read once as
+// the fence appears. The saves then take the heads from it and apply what changed; a portal no
+// one shows is read off the calling thread at each save instead.
+using ShownPortals = std::vector<std::shared_ptr<LiveFolderListing::View>>;
+
+ShownPortals showPortals(const MorvanteelStore& store)
+{
+    ShownPortals shown;
+    for (const FenceModel& fence : store.activeFences()) {
+        const FenceTab* tab = fence.activeTab();
+        const std::optional<QString> folder =
+            tab && tab->kind == FenceKind::portal && tab->portalPath ? filepaths::standardizedPath(*tab->portalPath)
+                                                                      : std::nullopt;
+        if (!folder)
+            continue;
+        std::shared_ptr<LiveFolderListing::View> view =
+            LiveFolderListing::view(*folder, FolderPortalEngine::PortalListingOptions::of(*tab));
+        (void)view->folder().watch();
+        (void)view->current();
+        shown.push_back(std::move(view));
+    }
+    return shown;
+}
+
+// With `untilOnDisk`, each save finds the saving thread idle, and the time until it is on disk
+// is given beside (a counter): a head its listing cannot give is read there.
 void runSaveWithLargePortals(benchmark::State& state, QList<FenceSortMode> modes, Change change = Change::None,
-                             PortalSet set = {})
+                             PortalSet set = {}, bool untilOnDisk = false)
 {
     const QTemporaryDir* portals = portalFolders(set);
     if (!portals) {
@@ -299,14 +329,18 @@ void runSaveWithLargePortals(benchmark::State& state, QList<FenceSortMode> modes
     }
     QTemporaryDir dir;
     auto store = storeWithLargePortals(dir, *portals, modes, set);
+    const ShownPortals shown = showPortals(*store);
     const QByteArray touched = QFile::encodeName(portals->filePath(QStringLiteral("portal0/notes-4.md")));
     const QByteArray made = QFile::encodeName(portals->filePath(QStringLiteral("portal0/new.txt")));
     const QByteArray inSubfolder = QFile::encodeName(portals->filePath(QStringLiteral("portal0/文件夹 10/new.txt")));
     const int download = change == Change::OpenFileWritten ? ::open(touched.constData(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
     store->save();
     qint64 written = 0;
+    std::vector<qint64> onDisk;
     for (auto _ : state) {
         state.PauseTiming();
+        if (untilOnDisk)
+            store->flushPendingSaves();
         switch (change) {
         case Change::None:
             break;
@@ -336,9 +370,19 @@ void runSaveWithLargePortals(benchmark::State& state, QList<FenceSortMode> modes
             break;
         }
         }
+        QElapsedTimer clock;
+        clock.start();
         state.ResumeTiming();
         store->save();
+        if (untilOnDisk) {
+            state.PauseTiming();
+            store->flushPendingSaves();
+            onDisk.push_back(clock.nsecsElapsed());
+            state.ResumeTiming();
+        }
     }
+    if (untilOnDisk)
+        state.counters["untilOnDiskMs"] = medianMs(onDisk);
     if (download >= 0) {
         // Back to its size, for the benchmarks that share the folders.
         const off_t end = ::lseek(download, 0, SEEK_END);
@@ -479,8 +523,10 @@ void BM_FirstSaveAfterStartUpReading(benchmark::State& state)
 }
 
 // A switch to a workspace whose portals no listing has read yet (the four of 10,000 or of
-// 20,000 items, in a workspace of their own), which saves: the first save with those portals.
-// Each iteration switches there (timed) and back. Target: 16 ms.
+// 20,000 items, in a workspace of their own), which saves: the first save with those portals,
+// before any fence shows them. Each iteration switches there (timed) and back. Their heads are
+// read on the saving thread: the time until the snapshot is on disk is given beside. Target:
+// the calling thread under 16 ms.
 void BM_SwitchToWorkspaceWithLargePortals(benchmark::State& state)
 {
     const PortalSet set{4, int(state.range(0))};
@@ -502,37 +548,44 @@ void BM_SwitchToWorkspaceWithLargePortals(benchmark::State& state)
     (void)store->setFences(fences);
     store->save();
     store->flushPendingSaves();
+    std::vector<qint64> untilOnDisk;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         store->switchWorkspace(elsewhere);
         state.PauseTiming();
+        store->flushPendingSaves();
+        untilOnDisk.push_back(clock.nsecsElapsed());
         store->switchWorkspace(home);
         store->flushPendingSaves();
         state.ResumeTiming();
     }
+    state.counters["untilOnDiskMs"] = medianMs(untilOnDisk);
     state.counters["targetMs"] = 16;
     state.SetLabel("4 x " + std::to_string(set.files) + " files, target 16 ms");
 }
 
 // A folder of 21,000 items of which 2,100 are subfolders: more than the folder's watch budget
-// of 2,048, so its listing cannot be kept up to date change by change. Its save after each kind
-// of change, as above. Target: 16 ms in every case.
+// of 2,048, so its listing cannot be kept up to date change by change, and its head is read on
+// the saving thread at each save. Its save after each kind of change, as above, with the time
+// until on disk beside. Target: the calling thread under 16 ms in every case.
 const PortalSet manySubfolders{1, 21000};
 
 void BM_SaveWithManySubfolders(benchmark::State& state)
 {
-    runSaveWithLargePortals(state, {FenceSortMode::dateModifiedDesc}, Change::None, manySubfolders);
+    runSaveWithLargePortals(state, {FenceSortMode::dateModifiedDesc}, Change::None, manySubfolders, true);
 }
 void BM_SaveWithManySubfoldersAfterAChange(benchmark::State& state)
 {
-    runSaveWithLargePortals(state, {FenceSortMode::dateModifiedDesc}, Change::FileTouched, manySubfolders);
+    runSaveWithLargePortals(state, {FenceSortMode::dateModifiedDesc}, Change::FileTouched, manySubfolders, true);
 }
 void BM_SaveWithManySubfoldersAfterAFileMade(benchmark::State& state)
 {
-    runSaveWithLargePortals(state, {FenceSortMode::dateModifiedDesc}, Change::FileMade, manySubfolders);
+    runSaveWithLargePortals(state, {FenceSortMode::dateModifiedDesc}, Change::FileMade, manySubfolders, true);
 }
 void BM_SaveWithManySubfoldersAfterASubfolderChange(benchmark::State& state)
 {
-    runSaveWithLargePortals(state, {FenceSortMode::dateModifiedDesc}, Change::InsideSubfolder, manySubfolders);
+    runSaveWithLargePortals(state, {FenceSortMode::dateModifiedDesc}, Change::InsideSubfolder, manySubfolders, true);
 }
 
 // Portals listed in name order and in date order, alternately.
@@ -582,6 +635,7 @@ void BM_SliderStepWithLargePortals(benchmark::State& state)
     }
     QTemporaryDir dir;
     auto store = storeWithLargePortals(dir, *portals, {FenceSortMode::nameAsc, FenceSortMode::dateModifiedDesc});
+    const ShownPortals shown = showPortals(*store);
     const QUuid id = store->activeFences().first().id;
     store->save();
     int step = 0;
