@@ -1,30 +1,45 @@
-// save() against the bare work it cannot avoid: encoding the document and writing it
-// atomically. save() itself only takes the document and the snapshot on the calling thread and
-// hands the encoding and the writes to the store's saving thread, so BM_Save* time the part an
-// edit waits for; BM_BareWrite* are the work now done off that thread. The edit benches time one
-// note keystroke on a store of 1 MB and 10 MB with the defaults in a file as in a real run (every
-// file a save writes: the state, the snapshot and the defaults): the main thread's share against
-// one 16 ms frame, and the time until that edit is on disk. Targets: a save with four large
-// portals in the active workspace, and a slider step of the appearance page with its save, within
-// one 16 ms frame, in every case: every sort order (BM_SaveWithLargePortalsByOrder), the save
-// right after a change in one of the four folders (the "AfterAChange" runs: the changed entry
-// alone is read again, or for the access order a file read), and the first save after start-up
-// (BM_FirstSaveAfterStartUp: a store made anew from a state file that holds the portals, its
-// first save after a pause of the length given, the time the start-up's worker has to read the
-// listings; with no pause it is still reading, and the snapshot is published when it is done).
+// save() takes the document and the snapshot on the calling thread and hands the encoding and
+// the writes to the store's saving thread (with any portal head the kept listings cannot give
+// without reading the folder). So each save bench gives two figures beside each other: the
+// calling thread's time (target: under 1 ms) and the time until the state, the snapshot and the
+// defaults file are on disk, against the bare writing of those same three files encoded and
+// written in a plain sequence on one thread in the same loop (target: at most 1.5 times it).
+// BM_Save* time a plain save of the seed and of stores of 1 MB and 10 MB, BM_NoteEdit* one note
+// keystroke, with the defaults in a file as in a real run.
+//
+// With large portals in the active workspace, the calling thread's time of a save, and of a
+// slider step of the appearance page with its save, is within one 16 ms frame in every case:
+// every sort order (BM_SaveWithLargePortalsByOrder), the save right after a change in one of
+// the four folders (the "AfterAChange" runs: the changed entry alone is read again, or for the
+// access order a file read), a folder with more subfolders than its watch budget
+// (BM_SaveWithManySubfolders*: its listing cannot be kept, its head is read off the calling
+// thread), and the first save after start-up (BM_FirstSaveAfterStartUp: a store made anew from
+// a state file that holds the portals, its first save after a pause of the length given; with
+// no pause the start-up's worker is still reading and the snapshot is published when it is done;
+// BM_FirstSaveAfterStartUpReading: once that reading is done, 4 x 10,000, 4 x 20,000 and the
+// folder beyond its watch budget, with and without the event loop running meanwhile).
+#include "core/engine/FilePaths.h"
+#include "core/engine/PortalListingOptions.h"
 #include "core/engine/PortalScan.h"
+#include "core/store/LiveFolderListing.h"
 #include "core/store/MorvanteelStore.h"
 #include "platform/AtomicFile.h"
 #include "platform/KeyValueStore.h"
+#include "platform/WidgetReloader.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,14 +64,36 @@ StoreEnvironment environmentWithDefaultsFile(const QTemporaryDir& dir)
     return environment;
 }
 
+// The store's files, and its demo folder, in `dir`.
+StoreLocations locationsIn(const QTemporaryDir& dir)
+{
+    return {dir.filePath(QStringLiteral("state.json")), dir.filePath(QStringLiteral("snapshot.json")),
+            dir.filePath(QStringLiteral("demo"))};
+}
+
+// Returns once the start-up's reading of the portal folders is done. Until then a save holds
+// the snapshot back and costs nothing worth timing; the snapshot held is published from the
+// event loop once the reading is done, which the widget reload recorder tells.
+void waitForStartUpReading(MorvanteelStore& store)
+{
+    const platform::WidgetReloader& reloader = *store.environment().widgetReloader;
+    const int before = reloader.requestCount();
+    store.save();
+    QElapsedTimer clock;
+    clock.start();
+    while (reloader.requestCount() == before && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(1);
+    }
+    store.flushPendingSaves();
+}
+
 // A seeded store whose active workspace gets extra fences until the state holds about `bytes`.
 std::unique_ptr<MorvanteelStore> storeOfSize(const QTemporaryDir& dir, qsizetype bytes,
                                              StoreEnvironment environment = quietEnvironment())
 {
-    auto store = std::make_unique<MorvanteelStore>(
-        StoreLocations{dir.filePath(QStringLiteral("state.json")), dir.filePath(QStringLiteral("snapshot.json")),
-                       dir.filePath(QStringLiteral("demo"))},
-        Seeding::enabled, std::move(environment));
+    auto store = std::make_unique<MorvanteelStore>(locationsIn(dir), Seeding::enabled, std::move(environment));
+    waitForStartUpReading(*store);
     if (bytes == 0)
         return store;
     QList<FenceModel> fences = store->fences();
@@ -78,21 +115,22 @@ std::unique_ptr<MorvanteelStore> storeOfSize(const QTemporaryDir& dir, qsizetype
     return store;
 }
 
-void runSave(benchmark::State& state, qsizetype bytes)
+double medianMs(std::vector<qint64> nanoseconds)
 {
-    QTemporaryDir dir;
-    auto store = storeOfSize(dir, bytes);
-    for (auto _ : state)
-        store->save();
-    store->flushPendingSaves();
-    state.counters["stateBytes"] = double(QFileInfo(store->persistencePath()).size());
+    if (nanoseconds.empty())
+        return 0;
+    std::sort(nanoseconds.begin(), nanoseconds.end());
+    return double(nanoseconds[nanoseconds.size() / 2]) / 1e6;
 }
 
-// One keystroke into the seed's note fence: updateNoteText, which saves. Each edit starts with
-// the saving thread idle, as keystrokes come a frame or more apart (a fixed count of edits:
-// waiting for the disk between them is not timed but takes long at 10 MB); `untilOnDisk` times on to
-// the moment the state, the snapshot and the defaults file hold it.
-void runNoteEdit(benchmark::State& state, qsizetype bytes, bool untilOnDisk)
+// What an edit costs against the work no save can avoid. Each iteration, with the saving thread
+// idle as keystrokes a frame or more apart find it: the save (or a note keystroke, which saves)
+// timed on the calling thread, then on until the state, the snapshot and the defaults file are
+// on disk; then the bare writing of those same three files, encoded and written in a plain
+// sequence on one thread with nothing around them. Both in the same loop, so that the load of a
+// shared machine weighs on them alike. The iteration's time is the time until on disk.
+// Targets: the calling thread under 1 ms; until on disk at most 1.5 times the bare writing.
+void runSaveAgainstBareWrite(benchmark::State& state, qsizetype bytes, bool noteKeystroke)
 {
     QTemporaryDir dir;
     auto store = storeOfSize(dir, bytes, environmentWithDefaultsFile(dir));
@@ -101,78 +139,59 @@ void runNoteEdit(benchmark::State& state, qsizetype bytes, bool untilOnDisk)
         if (fence.activeTab() && fence.activeTab()->kind == FenceKind::notes)
             note = fence.id;
     }
-    if (note.isNull()) {
+    if (noteKeystroke && note.isNull()) {
         state.SkipWithError("the seed has no note fence");
         return;
     }
-    store->flushPendingSaves();
-    int keystroke = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        store->flushPendingSaves();
-        const QString text = QStringLiteral("记一笔 ") + QString::number(keystroke++);
-        state.ResumeTiming();
-        store->updateNoteText(text, note);
-        if (untilOnDisk)
-            store->flushPendingSaves();
-    }
-    store->flushPendingSaves();
-    if (store->lastSaveError())
-        state.SkipWithError(store->lastSaveError()->toUtf8().constData());
-    state.counters["stateBytes"] = double(QFileInfo(store->persistencePath()).size());
-    if (!untilOnDisk) {
-        state.counters["targetMs"] = 16;
-        state.SetLabel("main thread per edit; target: under one 16 ms frame");
-    } else {
-        state.SetLabel("edit until state, snapshot and defaults file are on disk");
-    }
-}
-
-void BM_NoteEditMainThread1MB(benchmark::State& state) { runNoteEdit(state, 1 << 20, false); }
-void BM_NoteEditUntilOnDisk1MB(benchmark::State& state) { runNoteEdit(state, 1 << 20, true); }
-void BM_NoteEditMainThread10MB(benchmark::State& state) { runNoteEdit(state, 10 << 20, false); }
-void BM_NoteEditUntilOnDisk10MB(benchmark::State& state) { runNoteEdit(state, 10 << 20, true); }
-
-void runBareWrite(benchmark::State& state, qsizetype bytes)
-{
-    QTemporaryDir dir;
-    auto store = storeOfSize(dir, bytes);
-    const MorvanteelBackupDocument document{1, QDateTime::currentDateTimeUtc(), store->preferences(), store->activeWorkspaceID(),
-                                            store->workspaces(), store->fences(), store->smartRules()};
-    for (auto _ : state) {
-        const auto encoded = encodeDocument(document);
-        benchmark::DoNotOptimize(platform::writeFileAtomically(store->persistencePath(), encoded.value()));
-    }
-}
-
-// The floor for an edit until on disk: the same three files encoded and written in a plain
-// sequence on one thread, with nothing else around them.
-void runBareWriteOfEveryFile(benchmark::State& state, qsizetype bytes)
-{
-    QTemporaryDir dir;
-    auto store = storeOfSize(dir, bytes, environmentWithDefaultsFile(dir));
     platform::FileKeyValueStore defaults(dir.filePath(QStringLiteral("defaults.json")));
-    const MorvanteelBackupDocument document{1, QDateTime::currentDateTimeUtc(), store->preferences(), store->activeWorkspaceID(),
-                                            store->workspaces(), store->fences(), store->smartRules()};
-    const WidgetSnapshotPayload snapshot = store->makeWidgetSnapshot();
+    std::vector<qint64> callingThread;
+    std::vector<qint64> untilOnDisk;
+    std::vector<qint64> bareWriting;
+    int keystroke = 0;
+    store->flushPendingSaves();
     for (auto _ : state) {
+        const QString text = QStringLiteral("记一笔 ") + QString::number(keystroke++);
+        QElapsedTimer clock;
+        clock.start();
+        if (noteKeystroke)
+            store->updateNoteText(text, note);
+        else
+            store->save();
+        const qint64 handedOver = clock.nsecsElapsed();
+        store->flushPendingSaves();
+        const qint64 onDisk = clock.nsecsElapsed();
+
+        const MorvanteelBackupDocument document{1, QDateTime::currentDateTimeUtc(), store->preferences(),
+                                                store->activeWorkspaceID(), store->workspaces(), store->fences(),
+                                                store->smartRules()};
+        const WidgetSnapshotPayload snapshot = store->makeWidgetSnapshot();
+        clock.start();
         benchmark::DoNotOptimize(platform::writeFileAtomically(store->persistencePath(), encodeDocument(document).value()));
         const QByteArray published = json::encode(snapshot).value();
         benchmark::DoNotOptimize(platform::writeFileAtomically(store->widgetSnapshotPath(), published));
         benchmark::DoNotOptimize(defaults.setData(MorvanteelStore::widgetDefaultsKey, published));
+        const qint64 bare = clock.nsecsElapsed();
+
+        state.SetIterationTime(double(onDisk) / 1e9);
+        callingThread.push_back(handedOver);
+        untilOnDisk.push_back(onDisk);
+        bareWriting.push_back(bare);
     }
-    state.SetLabel("reference for the edit until on disk");
+    if (store->lastSaveError())
+        state.SkipWithError(store->lastSaveError()->toUtf8().constData());
+    state.counters["stateBytes"] = double(QFileInfo(store->persistencePath()).size());
+    state.counters["callingThreadMs"] = medianMs(callingThread);
+    state.counters["untilOnDiskMs"] = medianMs(untilOnDisk);
+    state.counters["bareWriteMs"] = medianMs(bareWriting);
+    state.counters["onDiskPerBare"] = medianMs(untilOnDisk) / std::max(medianMs(bareWriting), 1e-6);
+    state.SetLabel("medians; targets: calling thread under 1 ms, until on disk at most 1.5x the bare writing");
 }
 
-void BM_BareWriteOfEveryFile1MB(benchmark::State& state) { runBareWriteOfEveryFile(state, 1 << 20); }
-void BM_BareWriteOfEveryFile10MB(benchmark::State& state) { runBareWriteOfEveryFile(state, 10 << 20); }
-
-void BM_SaveSeed(benchmark::State& state) { runSave(state, 0); }
-void BM_BareWriteSeed(benchmark::State& state) { runBareWrite(state, 0); }
-void BM_Save1MB(benchmark::State& state) { runSave(state, 1 << 20); }
-void BM_BareWrite1MB(benchmark::State& state) { runBareWrite(state, 1 << 20); }
-void BM_Save10MB(benchmark::State& state) { runSave(state, 10 << 20); }
-void BM_BareWrite10MB(benchmark::State& state) { runBareWrite(state, 10 << 20); }
+void BM_SaveSeed(benchmark::State& state) { runSaveAgainstBareWrite(state, 0, false); }
+void BM_Save1MB(benchmark::State& state) { runSaveAgainstBareWrite(state, 1 << 20, false); }
+void BM_Save10MB(benchmark::State& state) { runSaveAgainstBareWrite(state, 10 << 20, false); }
+void BM_NoteEdit1MB(benchmark::State& state) { runSaveAgainstBareWrite(state, 1 << 20, true); }
+void BM_NoteEdit10MB(benchmark::State& state) { runSaveAgainstBareWrite(state, 10 << 20, true); }
 
 // A portal folder of `count` items as a desktop holds them: photos, Chinese documents, code,
 // archives, a tenth folders; sizes up to 4 KiB; modification times spread over a year, a few
@@ -223,33 +242,42 @@ bool populatePortal(const QString& folder, int count)
     return true;
 }
 
-// The four portal folders, built once for every benchmark that reads them: benchmark runs each
-// function several times, and building 40,000 files dwarfs what is timed.
-const QTemporaryDir* portalFolders()
+// A set of portal folders of the same make: `portals` folders of `files` items each.
+struct PortalSet {
+    int portals = 4;
+    int files = 10000;
+};
+
+// The portal folders, each set built once for every benchmark that reads it: benchmark runs
+// each function several times, and building 40,000 files dwarfs what is timed.
+const QTemporaryDir* portalFolders(PortalSet set = {})
 {
-    static const std::unique_ptr<QTemporaryDir> folders = [] {
+    static std::map<std::pair<int, int>, std::unique_ptr<QTemporaryDir>> built;
+    std::unique_ptr<QTemporaryDir>& folders = built[{set.portals, set.files}];
+    if (!folders) {
         auto dir = std::make_unique<QTemporaryDir>();
-        for (int p = 0; p < 4 && dir->isValid(); ++p) {
-            if (!populatePortal(dir->filePath(QStringLiteral("portal%1").arg(p)), 10000))
-                return std::unique_ptr<QTemporaryDir>();
+        for (int p = 0; p < set.portals && dir->isValid(); ++p) {
+            if (!populatePortal(dir->filePath(QStringLiteral("portal%1").arg(p)), set.files))
+                return nullptr;
         }
-        return dir->isValid() ? std::move(dir) : std::unique_ptr<QTemporaryDir>();
-    }();
+        if (dir->isValid())
+            folders = std::move(dir);
+    }
     return folders.get();
 }
 
 // What changes in one of the four folders before each timed save.
 enum class Change { None, FileTouched, FileMade, InsideSubfolder, OpenFileWritten, FileRead };
 
-// The seed plus four portal fences of 10,000 items each in the active workspace, their sort
-// modes from `modes` in turn. Each folder holds a thousand subfolders, each watched for its
-// own entries.
+// The seed plus a portal fence for each folder of the set (four of 10,000 items by default) in
+// the active workspace, their sort modes from `modes` in turn. A tenth of each folder's items
+// are subfolders, each watched for its own entries up to the watch budget (2,048 a folder).
 std::unique_ptr<MorvanteelStore> storeWithLargePortals(const QTemporaryDir& dir, const QTemporaryDir& portals,
-                                                       const QList<FenceSortMode>& modes)
+                                                       const QList<FenceSortMode>& modes, PortalSet set = {})
 {
     auto store = storeOfSize(dir, 0);
     QList<FenceModel> fences = store->fences();
-    for (int p = 0; p < 4; ++p) {
+    for (int p = 0; p < set.portals; ++p) {
         const QString folder = portals.filePath(QStringLiteral("portal%1").arg(p));
         FenceModel fence = fences[0];
         fence.id = QUuid::createUuid();
@@ -264,23 +292,55 @@ std::unique_ptr<MorvanteelStore> storeWithLargePortals(const QTemporaryDir& dir,
     return store;
 }
 
-void runSaveWithLargePortals(benchmark::State& state, QList<FenceSortMode> modes, Change change = Change::None)
+// The listings of the active workspace's portals as their fences show them: a shown portal
+// watches its folder and keeps its live listing, which the store's snapshot shares, read once as
+// the fence appears. The saves then take the heads from it and apply what changed; a portal no
+// one shows is read off the calling thread at each save instead.
+using ShownPortals = std::vector<std::shared_ptr<LiveFolderListing::View>>;
+
+ShownPortals showPortals(const MorvanteelStore& store)
 {
-    const QTemporaryDir* portals = portalFolders();
+    ShownPortals shown;
+    for (const FenceModel& fence : store.activeFences()) {
+        const FenceTab* tab = fence.activeTab();
+        const std::optional<QString> folder =
+            tab && tab->kind == FenceKind::portal && tab->portalPath ? filepaths::standardizedPath(*tab->portalPath)
+                                                                      : std::nullopt;
+        if (!folder)
+            continue;
+        std::shared_ptr<LiveFolderListing::View> view =
+            LiveFolderListing::view(*folder, FolderPortalEngine::PortalListingOptions::of(*tab));
+        (void)view->folder().watch();
+        (void)view->current();
+        shown.push_back(std::move(view));
+    }
+    return shown;
+}
+
+// With `untilOnDisk`, each save finds the saving thread idle, and the time until it is on disk
+// is given beside (a counter): a head its listing cannot give is read there.
+void runSaveWithLargePortals(benchmark::State& state, QList<FenceSortMode> modes, Change change = Change::None,
+                             PortalSet set = {}, bool untilOnDisk = false)
+{
+    const QTemporaryDir* portals = portalFolders(set);
     if (!portals) {
         state.SkipWithError("cannot build the portal folders");
         return;
     }
     QTemporaryDir dir;
-    auto store = storeWithLargePortals(dir, *portals, modes);
+    auto store = storeWithLargePortals(dir, *portals, modes, set);
+    const ShownPortals shown = showPortals(*store);
     const QByteArray touched = QFile::encodeName(portals->filePath(QStringLiteral("portal0/notes-4.md")));
     const QByteArray made = QFile::encodeName(portals->filePath(QStringLiteral("portal0/new.txt")));
     const QByteArray inSubfolder = QFile::encodeName(portals->filePath(QStringLiteral("portal0/文件夹 10/new.txt")));
     const int download = change == Change::OpenFileWritten ? ::open(touched.constData(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
     store->save();
     qint64 written = 0;
+    std::vector<qint64> onDisk;
     for (auto _ : state) {
         state.PauseTiming();
+        if (untilOnDisk)
+            store->flushPendingSaves();
         switch (change) {
         case Change::None:
             break;
@@ -310,9 +370,19 @@ void runSaveWithLargePortals(benchmark::State& state, QList<FenceSortMode> modes
             break;
         }
         }
+        QElapsedTimer clock;
+        clock.start();
         state.ResumeTiming();
         store->save();
+        if (untilOnDisk) {
+            state.PauseTiming();
+            store->flushPendingSaves();
+            onDisk.push_back(clock.nsecsElapsed());
+            state.ResumeTiming();
+        }
     }
+    if (untilOnDisk)
+        state.counters["untilOnDiskMs"] = medianMs(onDisk);
     if (download >= 0) {
         // Back to its size, for the benchmarks that share the folders.
         const off_t end = ::lseek(download, 0, SEEK_END);
@@ -356,8 +426,7 @@ void BM_FirstSaveAfterStartUp(benchmark::State& state)
         return;
     }
     QTemporaryDir dir;
-    const StoreLocations locations{dir.filePath(QStringLiteral("state.json")), dir.filePath(QStringLiteral("snapshot.json")),
-                                   dir.filePath(QStringLiteral("demo"))};
+    const StoreLocations locations = locationsIn(dir);
     storeWithLargePortals(dir, *portals, {mode})->save();
     for (auto _ : state) {
         state.PauseTiming();
@@ -374,6 +443,149 @@ void BM_FirstSaveAfterStartUp(benchmark::State& state)
     state.counters["targetMs"] = 16;
     state.counters["pauseMs"] = pauseMs;
     state.SetLabel(rawValue(mode).toStdString() + (pauseMs > 0 ? ", target 16 ms" : ", start-up reading not done (the snapshot waits for it), target 16 ms"));
+}
+
+// The first save once the start-up's reading of the portals is done, in a store made anew over
+// the state file of a store with the portals of the set (named and dated portals in turn), the
+// way a program linking the store meets it. With the event loop running (the argument `loop`),
+// the reading ends there and the snapshot held for it is published there: the longest turn of
+// the loop until the snapshot is on disk is given beside the save. Without it, the save comes
+// after a pause long enough for the worker to have read every folder, and it is the snapshot's
+// first publication with the read listings. Each first save is compared with the save that
+// follows it. Targets: the first save, the later save and the longest turn under 16 ms.
+void BM_FirstSaveAfterStartUpReading(benchmark::State& state)
+{
+    const PortalSet set{int(state.range(0)), int(state.range(1))};
+    const bool loop = state.range(2) != 0;
+    const QTemporaryDir* portals = portalFolders(set);
+    if (!portals) {
+        state.SkipWithError("cannot build the portal folders");
+        return;
+    }
+    QTemporaryDir dir;
+    const StoreLocations locations = locationsIn(dir);
+    storeWithLargePortals(dir, *portals, {FenceSortMode::nameAsc, FenceSortMode::dateModifiedDesc}, set)->save();
+    std::vector<qint64> firstSaves;
+    std::vector<qint64> laterSaves;
+    std::vector<qint64> longestTurns;
+    int held = 0;
+    for (auto _ : state) {
+        QFile::remove(locations.widgetSnapshotPath.value());
+        auto store = std::make_unique<MorvanteelStore>(locations, Seeding::enabled, quietEnvironment());
+        QElapsedTimer clock;
+        clock.start();
+        qint64 longestTurn = 0;
+        if (loop) {
+            // Until the held snapshot is on disk, then a little longer for what follows it.
+            qint64 settledAt = -1;
+            while (clock.elapsed() < 60000 && (settledAt < 0 || clock.elapsed() < settledAt + 200)) {
+                QElapsedTimer turn;
+                turn.start();
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                longestTurn = std::max(longestTurn, turn.nsecsElapsed());
+                if (settledAt < 0 && QFile::exists(locations.widgetSnapshotPath.value()))
+                    settledAt = clock.elapsed();
+                QThread::msleep(1);
+            }
+            if (settledAt < 0) {
+                state.SkipWithError("the start-up's snapshot was never published");
+                return;
+            }
+        } else {
+            // A whole reading of such a folder takes well under a second on a loaded machine.
+            QThread::msleep(500 + 100 * set.files / 1000);
+        }
+        const platform::WidgetReloader& reloader = *store->environment().widgetReloader;
+        const int published = reloader.requestCount();
+        clock.start();
+        store->save();
+        const qint64 first = clock.nsecsElapsed();
+        // A save during the reading holds the snapshot back: no figure for the first publication.
+        held += reloader.requestCount() == published ? 1 : 0;
+        clock.start();
+        store->save();
+        const qint64 later = clock.nsecsElapsed();
+        store->flushPendingSaves();
+        state.SetIterationTime(double(first) / 1e9);
+        firstSaves.push_back(first);
+        laterSaves.push_back(later);
+        longestTurns.push_back(longestTurn);
+    }
+    if (held > 0)
+        state.SkipWithError("the start-up's reading was not done at the first save: pause longer");
+    state.counters["firstSaveMs"] = medianMs(firstSaves);
+    state.counters["laterSaveMs"] = medianMs(laterSaves);
+    if (loop)
+        state.counters["longestTurnMs"] = medianMs(longestTurns);
+    state.counters["targetMs"] = 16;
+    state.SetLabel(std::to_string(set.portals) + " x " + std::to_string(set.files)
+                   + (loop ? " files, event loop running" : " files, no event loop") + "; medians, target 16 ms");
+}
+
+// A switch to a workspace whose portals no listing has read yet (the four of 10,000 or of
+// 20,000 items, in a workspace of their own), which saves: the first save with those portals,
+// before any fence shows them. Each iteration switches there (timed) and back. Their heads are
+// read on the saving thread: the time until the snapshot is on disk is given beside. Target:
+// the calling thread under 16 ms.
+void BM_SwitchToWorkspaceWithLargePortals(benchmark::State& state)
+{
+    const PortalSet set{4, int(state.range(0))};
+    const QTemporaryDir* portals = portalFolders(set);
+    if (!portals) {
+        state.SkipWithError("cannot build the portal folders");
+        return;
+    }
+    QTemporaryDir dir;
+    auto store = storeWithLargePortals(dir, *portals, {FenceSortMode::nameAsc, FenceSortMode::dateModifiedDesc}, set);
+    const QUuid home = store->activeWorkspaceID();
+    const QUuid elsewhere = store->workspaces()[1].id;
+    QList<FenceModel> fences = store->fences();
+    for (FenceModel& fence : fences) {
+        if (fence.workspaceID == home && fence.activeTab() && fence.activeTab()->portalPath
+            && fence.activeTab()->portalPath->startsWith(portals->path()))
+            fence.workspaceID = elsewhere;
+    }
+    (void)store->setFences(fences);
+    store->save();
+    store->flushPendingSaves();
+    std::vector<qint64> untilOnDisk;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        store->switchWorkspace(elsewhere);
+        state.PauseTiming();
+        store->flushPendingSaves();
+        untilOnDisk.push_back(clock.nsecsElapsed());
+        store->switchWorkspace(home);
+        store->flushPendingSaves();
+        state.ResumeTiming();
+    }
+    state.counters["untilOnDiskMs"] = medianMs(untilOnDisk);
+    state.counters["targetMs"] = 16;
+    state.SetLabel("4 x " + std::to_string(set.files) + " files, target 16 ms");
+}
+
+// A folder of 21,000 items of which 2,100 are subfolders: more than the folder's watch budget
+// of 2,048, so its listing cannot be kept up to date change by change, and its head is read on
+// the saving thread at each save. Its save after each kind of change, as above, with the time
+// until on disk beside. Target: the calling thread under 16 ms in every case.
+const PortalSet manySubfolders{1, 21000};
+
+void BM_SaveWithManySubfolders(benchmark::State& state)
+{
+    runSaveWithLargePortals(state, {FenceSortMode::dateModifiedDesc}, Change::None, manySubfolders, true);
+}
+void BM_SaveWithManySubfoldersAfterAChange(benchmark::State& state)
+{
+    runSaveWithLargePortals(state, {FenceSortMode::dateModifiedDesc}, Change::FileTouched, manySubfolders, true);
+}
+void BM_SaveWithManySubfoldersAfterAFileMade(benchmark::State& state)
+{
+    runSaveWithLargePortals(state, {FenceSortMode::dateModifiedDesc}, Change::FileMade, manySubfolders, true);
+}
+void BM_SaveWithManySubfoldersAfterASubfolderChange(benchmark::State& state)
+{
+    runSaveWithLargePortals(state, {FenceSortMode::dateModifiedDesc}, Change::InsideSubfolder, manySubfolders, true);
 }
 
 // Portals listed in name order and in date order, alternately.
@@ -423,6 +635,7 @@ void BM_SliderStepWithLargePortals(benchmark::State& state)
     }
     QTemporaryDir dir;
     auto store = storeWithLargePortals(dir, *portals, {FenceSortMode::nameAsc, FenceSortMode::dateModifiedDesc});
+    const ShownPortals shown = showPortals(*store);
     const QUuid id = store->activeFences().first().id;
     store->save();
     int step = 0;
@@ -460,18 +673,11 @@ void BM_PortalFullDate(benchmark::State& state) { runPortalListing(state, FenceS
 
 } // namespace
 
-BENCHMARK(BM_NoteEditMainThread1MB)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_NoteEditUntilOnDisk1MB)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_BareWriteOfEveryFile1MB)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_NoteEditMainThread10MB)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_NoteEditUntilOnDisk10MB)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_BareWriteOfEveryFile10MB)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_SaveSeed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareWriteSeed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Save1MB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareWrite1MB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Save10MB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareWrite10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSeed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100);
+BENCHMARK(BM_Save1MB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_Save10MB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_NoteEdit1MB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_NoteEdit10MB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_SaveWithLargePortals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveWithLargeNamePortals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveWithLargeDatePortals)->Unit(benchmark::kMillisecond);
@@ -487,9 +693,35 @@ BENCHMARK(BM_FirstSaveAfterStartUp)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {0, 300}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSaveAfterStartUpReading)
+    ->Args({4, 10000, 1})
+    ->Args({4, 20000, 1})
+    ->Args({1, 21000, 1})
+    ->Args({4, 10000, 0})
+    ->Args({4, 20000, 0})
+    ->Args({1, 21000, 0})
+    ->ArgNames({"portals", "files", "loop"})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchToWorkspaceWithLargePortals)->Arg(10000)->Arg(20000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveWithManySubfolders)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SaveWithManySubfoldersAfterAChange)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SaveWithManySubfoldersAfterAFileMade)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SaveWithManySubfoldersAfterASubfolderChange)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_PortalHeadName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PortalHeadDate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PortalFullName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PortalFullDate)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The start-up's readings end in the event loop of the thread that made the store.
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

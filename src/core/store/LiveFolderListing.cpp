@@ -319,6 +319,19 @@ std::optional<PortalScanResult> LiveFolderListing::View::current()
     return m_reading.result;
 }
 
+std::optional<PortalScanResult> LiveFolderListing::View::currentIfKept()
+{
+    // A listing to be read whole anyway is left alone where its folder's watch is not opened or
+    // not every subfolder is watched: opening it, or looking for subfolders to watch, goes
+    // through the whole folder.
+    if (isWarming() || (m_stale && !m_folder->coversSubfolders()) || !m_folder->refresh())
+        return std::nullopt;
+    takeWarmReading(false);
+    if (m_stale)
+        return std::nullopt;
+    return m_reading.result;
+}
+
 void LiveFolderListing::View::takeWarmReading(bool wait)
 {
     if (!m_warming.valid())

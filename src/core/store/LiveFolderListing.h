@@ -71,6 +71,11 @@ public:
         // the folder's changes cannot be followed now (the caller reads the folder itself).
         // Waits for a reading started on a worker thread that has not finished.
         std::optional<PortalScanResult> current();
+        // The same when it needs no reading of the folder whole, only of what changed: none
+        // while it was never read, its changes were lost, a worker still reads it, or its changes
+        // cannot be followed now (the caller reads the folder, elsewhere if it must not wait).
+        // Never waits, and never goes through the whole folder to watch it.
+        std::optional<PortalScanResult> currentIfKept();
         const Options& options() const { return m_options; }
         LiveFolderListing& folder() const { return *m_folder; }
         // Whether a reading started on a worker thread is still under way, so that current()

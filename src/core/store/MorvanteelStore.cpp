@@ -344,20 +344,40 @@ namespace {
 constexpr qsizetype listCap = 8;
 constexpr qsizetype noteLineCap = 4;
 
-QList<WidgetSnapshotItem> portalItems(const FenceModel& fence, const FenceTab& tab, PortalListingCache::Pass& heads,
-                                      const StoreEnvironment& environment)
+// The widget's items for the head of a portal's listing, each with an id from `makeID`.
+QList<WidgetSnapshotItem> portalItemsOf(const QList<PortalFileEntry>& entries, const QString& link,
+                                        const std::function<QUuid()>& makeID)
 {
-    if (!tab.portalPath)
-        return {};
-    using namespace FolderPortalEngine;
-    const PortalScanResult scan = heads.list(tab);
-    const QString link = MorvanteelDeepLink::openFence(fence.id).urlString();
     QList<WidgetSnapshotItem> items;
-    for (const PortalFileEntry& entry : scan.entries.first(std::min(listCap, scan.entries.size()))) {
-        items.append({environment.makeID(), entry.displayName, entry.formattedSize(), entry.symbolName,
+    for (const PortalFileEntry& entry : entries.first(std::min(listCap, entries.size()))) {
+        items.append({makeID(), entry.displayName, entry.formattedSize(), entry.symbolName,
                       entry.isDirectory ? FenceItemKind::folder : FenceItemKind::file, link, std::nullopt});
     }
     return items;
+}
+
+// The items of a portal tab, from the head of its listing. With `later`, a head the kept
+// listings cannot give without reading the folder here is left to `later`, to read on another
+// thread (with ids made here, by the environment's generator), and none are given now.
+QList<WidgetSnapshotItem> portalItems(const FenceModel& fence, const FenceTab& tab, PortalListingCache::Pass& heads,
+                                      const StoreEnvironment& environment,
+                                      std::function<QList<WidgetSnapshotItem>()>* later)
+{
+    if (!tab.portalPath)
+        return {};
+    const QString link = MorvanteelDeepLink::openFence(fence.id).urlString();
+    if (!later)
+        return portalItemsOf(heads.list(tab).entries, link, environment.makeID);
+    if (const std::optional<PortalScanResult> scan = heads.listIfKept(tab))
+        return portalItemsOf(scan->entries, link, environment.makeID);
+    QList<QUuid> ids;
+    for (qsizetype i = 0; i < listCap; ++i)
+        ids.append(environment.makeID());
+    *later = [read = PortalListingCache::readingOf(tab, listCap), link, ids] {
+        qsizetype next = 0;
+        return portalItemsOf(read().entries, link, [&ids, &next] { return ids.at(next++); });
+    };
+    return {};
 }
 
 QList<WidgetSnapshotItem> curatedItems(const FenceModel& fence, const FenceTab& tab)
@@ -440,6 +460,11 @@ QList<WidgetSnapshotItem> noteItems(const FenceModel& fence, const FenceTab& tab
 
 WidgetSnapshotPayload MorvanteelStore::makeWidgetSnapshot() const
 {
+    return buildWidgetSnapshot(nullptr);
+}
+
+WidgetSnapshotPayload MorvanteelStore::buildWidgetSnapshot(QList<StoreSaveQueue::LaterItems>* later) const
+{
     WidgetSnapshotPayload payload;
     for (const WorkspaceProfile& workspace : m_workspaces)
         payload.workspaces.append({workspace.id, workspace.name, workspace.symbolName, workspace.accentTint});
@@ -459,7 +484,13 @@ WidgetSnapshotPayload MorvanteelStore::makeWidgetSnapshot() const
         entry.tint = fence.style.tint;
         if (const FenceTab* tab = fence.activeTab()) {
             switch (tab->kind) {
-            case FenceKind::portal: entry.items = portalItems(fence, *tab, heads, m_environment); break;
+            case FenceKind::portal: {
+                std::function<QList<WidgetSnapshotItem>()> read;
+                entry.items = portalItems(fence, *tab, heads, m_environment, later ? &read : nullptr);
+                if (read)
+                    later->append({payload.fences.size(), std::move(read)});
+                break;
+            }
             case FenceKind::curated: entry.items = curatedItems(fence, *tab); break;
             case FenceKind::checklist: entry.items = checklistItems(fence, *tab); break;
             case FenceKind::notes:
@@ -492,8 +523,12 @@ void MorvanteelStore::publishWidgetSnapshot()
 void MorvanteelStore::publishHeldSnapshot()
 {
     m_snapshotHeld = false;
-    // The heads are read here, where the listings live; the encoding and the writes are queued.
-    m_saves->submitSnapshot(makeWidgetSnapshot());
+    // The heads the kept listings give are taken here, where they live; a head that would need
+    // its folder read (never read yet, changes lost, changes not followed) is read on the saving
+    // thread, which then encodes and writes. No save waits for a folder reading.
+    QList<StoreSaveQueue::LaterItems> later;
+    WidgetSnapshotPayload payload = buildWidgetSnapshot(&later);
+    m_saves->submitSnapshot(std::move(payload), std::move(later));
     m_environment.widgetReloader->reloadAllTimelines();
 }
 

@@ -83,9 +83,10 @@ public:
 
     // -- persistence ----------------------------------------------------------------------
     // Takes the state as it is now and has it written to the state file, then publishes the
-    // widget snapshot. The encoding and the writing happen off this thread, in order; a save
-    // asked for while one is being written replaces any still waiting, so the newest state is
-    // the one that reaches the disk. A failure comes back to lastSaveError on this thread.
+    // widget snapshot. The encoding and the writing happen off this thread, in order, as does
+    // the reading of any portal folder whose head the kept listings cannot give; a save asked
+    // for while one is being written replaces any still waiting, so the newest state is the one
+    // that reaches the disk. A failure comes back to lastSaveError on this thread.
     void save();
     // Waits until everything saved so far is on disk and its outcome is in lastSaveError (and
     // the status line). Called before reading the files back and before the program ends.
@@ -99,6 +100,7 @@ public:
     const std::optional<QString>& lastSaveError() const { return m_lastSaveError; }
 
     // -- widget snapshot ------------------------------------------------------------------
+    // The snapshot of the state as it is now, every portal head read here.
     WidgetSnapshotPayload makeWidgetSnapshot() const;
     // Publishes the snapshot, or, while the start-up's worker still reads portal listings,
     // once it is done (a save meanwhile writes the state at once and waits for nothing);
@@ -232,6 +234,10 @@ private:
     // that went without it can be made now.
     void portalListingWarmed();
     void publishHeldSnapshot();
+    // The snapshot as makeWidgetSnapshot gives it. With `later`, the portal heads the kept
+    // listings cannot give without reading their folders are left out, to be read by the
+    // saving thread as `later` says.
+    WidgetSnapshotPayload buildWidgetSnapshot(QList<StoreSaveQueue::LaterItems>* later) const;
 
     void setUndoStack(QList<UndoTransaction> stack);
     // Moves into `folder` (a standardized absolute path) and records what moved.

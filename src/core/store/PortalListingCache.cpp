@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 
 namespace mv {
 
@@ -79,6 +80,39 @@ PortalScanResult PortalListingCache::Pass::list(const FenceTab& tab, const NameM
     if (m_limit >= 0 && current->entries.size() > m_limit)
         current->entries = current->entries.first(m_limit); // copies the head, not the listing
     return std::move(*current);
+}
+
+std::optional<PortalScanResult> PortalListingCache::Pass::listIfKept(const FenceTab& tab)
+{
+    const QString path = folderOf(tab);
+    const PortalListingOptions options = PortalListingOptions::of(tab);
+    if (!isBoundPath(path))
+        return read(path, options, m_limit, {}); // no folder to read: listed as missing
+    const Key key{path, options, m_limit};
+    auto kept = std::find_if(m_cache.m_kept.begin(), m_cache.m_kept.end(),
+                             [&key](const Kept& k) { return k.key == key; });
+    if (kept == m_cache.m_kept.end()) {
+        m_cache.m_kept.append(Kept{key, m_cache.viewOf(path, options), m_number});
+        kept = std::prev(m_cache.m_kept.end());
+    }
+    kept->lastPass = m_number;
+    std::optional<PortalScanResult> current = kept->view->currentIfKept();
+    if (!current) {
+        // Not kept where its changes cannot be vouched for, as list() keeps none such.
+        if (!kept->view->folder().coversSubfolders())
+            m_cache.m_kept.erase(kept);
+        return std::nullopt;
+    }
+    if (m_limit >= 0 && current->entries.size() > m_limit)
+        current->entries = current->entries.first(m_limit);
+    return current;
+}
+
+std::function<PortalScanResult()> PortalListingCache::readingOf(const FenceTab& tab, qsizetype limit)
+{
+    return [path = folderOf(tab), options = PortalListingOptions::of(tab), limit] {
+        return read(path, options, limit, {});
+    };
 }
 
 void PortalListingCache::warm(const QList<FenceTab>& tabs)

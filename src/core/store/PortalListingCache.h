@@ -45,6 +45,11 @@ public:
         // manual-order settings). `narrowTo`, for whole listings only, lets a reading that cannot
         // be kept read just the names it accepts (see scanDirectory); a kept listing is whole.
         PortalScanResult list(const FenceTab& tab, const NameMatcher& narrowTo = {});
+        // The same when the kept listing gives it with no reading of the folder whole on this
+        // thread (see LiveFolderListing::View::currentIfKept); none otherwise, and the caller
+        // reads it elsewhere (readingOf). A listing whose changes can be vouched for is kept
+        // either way, watched for the passes to come.
+        std::optional<PortalScanResult> listIfKept(const FenceTab& tab);
 
     private:
         PortalListingCache& m_cache;
@@ -58,6 +63,9 @@ public:
     // A whole listing still being read there is not waited for: a pass lists it as empty for
     // now (see tookUnwarmed), so that a search keystroke never waits for it.
     void warm(const QList<FenceTab>& tabs);
+    // The reading of the tab's folder that a pass makes of a folder it cannot keep, `limit`
+    // entries from the head (all when negative), to run on any thread.
+    static std::function<PortalScanResult()> readingOf(const FenceTab& tab, qsizetype limit);
     // The folders of the listings still being read by the start-up's worker: each tells when
     // its reading is done (LiveFolderListing::warmed).
     QList<LiveFolderListing*> warmingFolders() const;

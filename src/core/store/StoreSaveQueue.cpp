@@ -28,11 +28,11 @@ void StoreSaveQueue::submitState(MorvanteelBackupDocument document)
     m_wake.notify_one();
 }
 
-void StoreSaveQueue::submitSnapshot(WidgetSnapshotPayload payload)
+void StoreSaveQueue::submitSnapshot(WidgetSnapshotPayload payload, QList<LaterItems> later)
 {
     {
         const std::lock_guard lock(m_mutex);
-        m_pendingSnapshot = std::move(payload);
+        m_pendingSnapshot = Snapshot{std::move(payload), std::move(later)};
     }
     m_wake.notify_one();
 }
@@ -57,7 +57,7 @@ void StoreSaveQueue::run()
         if (!m_pendingState && !m_pendingSnapshot)
             return; // stopping, with everything written
         std::optional<MorvanteelBackupDocument> state = std::exchange(m_pendingState, std::nullopt);
-        std::optional<WidgetSnapshotPayload> snapshot = std::exchange(m_pendingSnapshot, std::nullopt);
+        std::optional<Snapshot> snapshot = std::exchange(m_pendingSnapshot, std::nullopt);
         m_writing = true;
         lock.unlock();
 
@@ -98,9 +98,14 @@ std::optional<QString> StoreSaveQueue::writeState(const MorvanteelBackupDocument
     return std::nullopt;
 }
 
-void StoreSaveQueue::writeSnapshot(const WidgetSnapshotPayload& payload) const
+void StoreSaveQueue::writeSnapshot(Snapshot& snapshot) const
 {
-    const auto bytes = json::encode(payload);
+    for (const LaterItems& later : std::as_const(snapshot.later)) {
+        WidgetSnapshotFence& fence = snapshot.payload.fences[later.fence];
+        fence.items = later.read();
+        fence.itemCount = fence.items.size();
+    }
+    const auto bytes = json::encode(snapshot.payload);
     if (!bytes)
         return;
     // Each destination is written even when an earlier one failed: readers try them in turn.
