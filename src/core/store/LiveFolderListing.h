@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
@@ -60,6 +61,26 @@ public:
     // The folder at `path` read whole with `options`; safe on any thread.
     [[nodiscard]] static Reading read(const QString& path, const Options& options);
 
+    // A listing whose entries are shared with the live listing it was taken from, and the
+    // number of that listing's state.
+    struct SharedListing {
+        QList<SharedPortalEntry> entries;
+        bool isMissing = false;
+        quint64 version = 0;
+    };
+    // One bringing up to date of a listing, as rows of a list: the entries at the rows `left`
+    // of the listing before (ascending) went, then those of `came` went in at their rows of the
+    // listing after (ascending). An entry that changed, in place or to another row, leaves and
+    // comes back under its name.
+    struct Change {
+        QList<qsizetype> left;
+        QList<std::pair<qsizetype, SharedPortalEntry>> came;
+    };
+    // How far a listing is brought up to date when asked: with every change there is
+    // (`exactly`: subfolders the kernel does not watch are looked at too), or with the changes
+    // told so far (`asTold`: such subfolders as last looked at, see LiveFolderListing::changed).
+    enum class Catch { exactly, asTold };
+
     // One way of listing the folder, shared by every holder that lists it so on this thread.
     class View final {
     public:
@@ -70,7 +91,13 @@ public:
         // The listing as the folder holds it now, every change told so far applied; none when
         // the folder's changes cannot be followed now (the caller reads the folder itself).
         // Waits for a reading started on a worker thread that has not finished.
-        std::optional<PortalScanResult> current();
+        std::optional<PortalScanResult> current(Catch catching = Catch::exactly);
+        // The same with its entries shared, for a holder that follows it change by change.
+        std::optional<SharedListing> currentShared(Catch catching = Catch::exactly);
+        // The changes from the state numbered `version` to the current one, in order; none
+        // when they are no longer all known (the listing was read whole meanwhile, or many
+        // changes came): the holder then takes the listing whole.
+        std::optional<QList<Change>> changesSince(quint64 version) const;
         const Options& options() const { return m_options; }
         LiveFolderListing& folder() const { return *m_folder; }
         // Whether a reading started on a worker thread is still under way, so that current()
@@ -88,10 +115,14 @@ public:
             QByteArray raw;
             std::optional<PortalFileEntry> entry; // none when it is gone
         };
-        void adopt(Reading reading);
+        // Brings the listing up to date; false when the folder's changes cannot be followed.
+        bool catchUp(Catch catching);
+        // Takes `reading` as the listing; gives the names of its files with other links.
+        QSet<QByteArray> adopt(Reading reading);
         void apply(const std::vector<Changed>& changes);
         // Takes over a reading of the worker that has finished (or, with `wait`, once it has).
         void takeWarmReading(bool wait);
+        void record(Change change);
 
         std::shared_ptr<LiveFolderListing> m_folder;
         Options m_options;
@@ -99,7 +130,18 @@ public:
         std::shared_future<Reading> m_warming;
         std::future<void> m_worker; // joined when the view goes: the worker tells its end
         QSet<QByteArray> m_backlog; // names changed while the worker read
-        Reading m_reading;
+        // The listing: its entries, and each one's collation key and file-system name.
+        QList<SharedPortalEntry> m_entries;
+        bool m_isMissing = false;
+        std::vector<QByteArray> m_keys;
+        std::vector<QByteArray> m_raws;
+        QSet<QByteArray> m_present; // the same names, to find a changed one among them
+        // The entries as the portal engine lists them, made when first asked after a change.
+        std::optional<PortalScanResult> m_result;
+        // The number of the listing's state, and the last changes that led to it.
+        quint64 m_version = 0;
+        quint64 m_changesFrom = 0; // the changes kept go back to this state
+        std::deque<Change> m_changes;
     };
 
     // The view of the folder at `path` (standardized, absolute) with `options` on this thread,
@@ -140,7 +182,7 @@ private:
     std::shared_ptr<View> find(const Options& options);
     // Watches the folder anew when needed, then applies what changed to every view; false
     // when its changes cannot be followed now.
-    bool refresh();
+    bool refresh(Catch catching);
     // Watches the files of `names`, which have other links, one by one (a change through a link
     // in another folder tells this one nothing), and reads again those newly watched.
     void followLinked(const QSet<QByteArray>& names);
