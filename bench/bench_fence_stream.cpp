@@ -13,7 +13,8 @@
 // Each figure is the CPU time of the whole process (user and system, every thread) minus the
 // writer's own, from the first write until the follower shows every file, so waiting costs
 // nothing. Counters: "cpu_ms" and "floor_ms" (per stream), "ratio" (cpu over floor; target at
-// most 3, and "us_per_file" flat as the files double: linear in the files written).
+// most 3, and "us_per_file" flat as the files double: linear in the files written), and the
+// listings the view took ("updates") beside the floor's readings of the kernel's queue.
 //
 // The folders: empty; 10,000 items of a real desktop's mix (a tenth of them folders); and
 // folders of 5,000 and 20,000 subfolders, more than the kernel watches one listing takes for
@@ -153,13 +154,17 @@ public:
         m_view = std::make_unique<MacFenceContentView>(*m_store, fence.id, FencePanelContent::Callbacks{}, &m_environment);
         m_view->resize(360, 420);
         m_view->show();
+        QObject::connect(m_view->portalBrowser(), &PortalBrowser::listingChanged, [this] { ++m_updates; });
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
     }
     qsizetype listed() const { return m_view->portalTab()->entryModel()->rowCount(); }
     void wait() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+    // The listings published to the view.
+    int updates() const { return m_updates; }
 
 private:
+    int m_updates = 0;
     QTemporaryDir m_state;
     std::unique_ptr<MorvanteelStore> m_store;
     DesignEnvironment m_environment;
@@ -195,11 +200,13 @@ public:
     Floor& operator=(const Floor&) = delete;
 
     qsizetype listed() const { return m_present + qsizetype(m_seen.size()); }
+    int updates() const { return m_readings; }
     void wait()
     {
         pollfd ready{m_events, POLLIN, 0};
         if (::poll(&ready, 1, 50) <= 0)
             return;
+        ++m_readings;
         std::unordered_set<std::string> told;
         alignas(struct inotify_event) std::array<char, 16 * (sizeof(struct inotify_event) + NAME_MAX + 1)> buffer;
         for (ssize_t length; (length = ::read(m_events, buffer.data(), buffer.size())) > 0;) {
@@ -224,16 +231,22 @@ public:
 
 private:
     qsizetype m_present;
+    int m_readings = 0;
     int m_events = -1;
     int m_folder = -1;
     std::unordered_set<std::string> m_seen;
+};
+
+struct Stream {
+    double cpuSeconds = 0;
+    int updates = 0; // listings published, or readings of the floor
 };
 
 // The process's CPU seconds, less the writer's, over one stream of `files` writes into a fresh
 // folder of `kind`, with `Follower` following it here; none when the fixture or the stream
 // failed, or the follower never showed every file.
 template<class Follower>
-std::optional<double> timeOneStream(int files, Folder kind, Pace pace)
+std::optional<Stream> timeOneStream(int files, Folder kind, Pace pace)
 {
     static const QByteArray content(16384, 'd');
     QTemporaryDir root;
@@ -244,6 +257,7 @@ std::optional<double> timeOneStream(int files, Folder kind, Pace pace)
     std::optional<Follower> follower(std::in_place, folder);
     if (follower->listed() != before)
         return std::nullopt;
+    const int updatesBefore = follower->updates();
 
     const double start = cpuSeconds(RUSAGE_SELF);
     std::atomic<bool> failed = false;
@@ -275,25 +289,31 @@ std::optional<double> timeOneStream(int files, Folder kind, Pace pace)
     const double spent = cpuSeconds(RUSAGE_SELF) - start - written;
     if (failed || follower->listed() != before + files)
         return std::nullopt;
-    return spent;
+    return Stream{spent, follower->updates() - updatesBefore};
 }
 
 void streamIntoShownPortal(benchmark::State& state, int files, Folder kind, Pace pace)
 {
     double programSeconds = 0;
     double floorSeconds = 0;
+    double updates = 0;
+    double readings = 0;
     for (auto _ : state) {
-        const std::optional<double> program = timeOneStream<ShownPortal>(files, kind, pace);
-        const std::optional<double> floor = timeOneStream<Floor>(files, kind, pace);
+        const std::optional<Stream> program = timeOneStream<ShownPortal>(files, kind, pace);
+        const std::optional<Stream> floor = timeOneStream<Floor>(files, kind, pace);
         if (!program || !floor) {
             state.SkipWithError("cannot build the folder or write the stream, or the follower does not show it");
             return;
         }
-        state.SetIterationTime(*program);
-        programSeconds += *program;
-        floorSeconds += *floor;
+        state.SetIterationTime(program->cpuSeconds);
+        programSeconds += program->cpuSeconds;
+        floorSeconds += floor->cpuSeconds;
+        updates += program->updates;
+        readings += floor->updates;
     }
     const double runs = double(state.iterations());
+    state.counters["updates"] = updates / runs;
+    state.counters["floor_readings"] = readings / runs;
     state.counters["cpu_ms"] = programSeconds * 1e3 / runs;
     state.counters["floor_ms"] = floorSeconds * 1e3 / runs;
     state.counters["us_per_file"] = programSeconds * 1e6 / runs / files;

@@ -470,13 +470,16 @@ private Q_SLOTS:
         Portal f;
         QVERIFY(f.show());
         PortalEntryListView* list = f.list();
-        QCOMPARE(list->viewMode(), QListView::IconMode);
+        // A grid: tiles side by side, wrapping into rows.
+        QCOMPARE(list->flow(), QListView::LeftToRight);
+        QVERIFY(list->isWrapping());
         QVERIFY(f.runSettingsItem(u"紧凑列表"_s, u"视图密度"_s));
         QCOMPARE(f.stored().style.displayDensity, FenceDisplayDensity::compactList);
         QCOMPARE(f.storedTab().sortMode, FenceSortMode::nameAsc); // nothing else changed
         // The same list, now one entry per row across the width.
         QCOMPARE(f.list(), list);
-        QCOMPARE(list->viewMode(), QListView::ListMode);
+        QCOMPARE(list->flow(), QListView::TopToBottom);
+        QVERIFY(!list->isWrapping());
         const QRect first = list->tileRect(f.indexOf(u"sub"_s));
         const QRect second = list->tileRect(f.indexOf(u"a.txt"_s));
         QCOMPARE(second.left(), first.left());
@@ -488,7 +491,9 @@ private Q_SLOTS:
         QCOMPARE(row.listSubtitle(), std::optional<QString>(u"文件夹"_s));
         QCOMPARE(row.listBadge(), std::optional<QString>());
         QVERIFY(f.runSettingsItem(u"图标网格"_s, u"视图密度"_s));
-        QCOMPARE(list->viewMode(), QListView::IconMode);
+        // A grid: tiles side by side, wrapping into rows.
+        QCOMPARE(list->flow(), QListView::LeftToRight);
+        QVERIFY(list->isWrapping());
     }
 
     void openInTheFileManagerOpensTheFolderShown()
