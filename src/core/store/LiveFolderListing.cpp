@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMetaMethod>
 
 #include <algorithm>
 
@@ -94,11 +95,19 @@ void LiveFolderListing::setWorkerReadHook(std::function<void(const QString& path
 constexpr qint64 updateShareDivisor = 50;
 constexpr int longestHoldMilliseconds = 1000;
 
+// How often the subfolders the kernel does not watch are looked at, a share each turn, while
+// a live view shows the listing: each within sweepTurns turns.
+constexpr int sweepMilliseconds = 1000;
+constexpr qsizetype sweepTurns = 4;
+constexpr qsizetype smallestSweep = 256;
+
 LiveFolderListing::LiveFolderListing(QString path)
     : m_path(std::move(path))
 {
     m_hold.setSingleShot(true);
     connect(&m_hold, &QTimer::timeout, this, &LiveFolderListing::holdEnded);
+    m_sweep.setInterval(sweepMilliseconds);
+    connect(&m_sweep, &QTimer::timeout, this, &LiveFolderListing::sweepTurn);
 }
 
 int LiveFolderListing::holdMilliseconds() const
@@ -242,12 +251,14 @@ bool LiveFolderListing::ensureWatch()
 
 bool LiveFolderListing::refresh(Catch catching)
 {
-    (void)catching;
-    if (!ensureWatch() || !m_watch->stampBeforeReading()) {
-        // Subfolders not all watched, or changes not seen: what is told is not all there is.
+    // Subfolders not watched are all looked at when every change is asked for; otherwise by
+    // turns, in the listing's own time (see sweepTurn).
+    if (!ensureWatch() || !m_watch->catchUp(catching == Catch::exactly ? -1 : 0)) {
+        // Changes not seen, or subfolders that cannot be read: what is told is not all there is.
         markStale();
         return false;
     }
+    followUnwatchedSubfolders();
     const FolderWatch::NamedChanges changes = m_watch->takeNamedChanges();
     if (changes.everything) {
         // Every view reads whole, and names the linked files anew.
@@ -278,6 +289,31 @@ bool LiveFolderListing::refresh(Catch catching)
     m_lastUpdateNanoseconds = updating.nsecsElapsed();
     followLinked(linked);
     return true;
+}
+
+void LiveFolderListing::followUnwatchedSubfolders()
+{
+    // Only while someone follows the listing as it changes: a reader that asks is answered
+    // with every subfolder looked at.
+    const bool followed = m_watch && m_watch->unwatchedSubfolderCount() > 0
+                          && isSignalConnected(QMetaMethod::fromSignal(&LiveFolderListing::changed));
+    if (!followed)
+        m_sweep.stop();
+    else if (!m_sweep.isActive())
+        m_sweep.start();
+}
+
+void LiveFolderListing::sweepTurn()
+{
+    followUnwatchedSubfolders();
+    if (!m_sweep.isActive())
+        return;
+    // A share of them each turn: every one is looked at within sweepTurns turns, each turn
+    // short however many there are.
+    const qsizetype count = m_watch->unwatchedSubfolderCount();
+    const qsizetype share = std::max<qsizetype>(smallestSweep, (count + sweepTurns - 1) / sweepTurns);
+    if (m_watch->sweepUnwatchedSubfolders(share) > 0)
+        watchTold();
 }
 
 void LiveFolderListing::followLinked(const QSet<QByteArray>& names)

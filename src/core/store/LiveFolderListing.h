@@ -30,8 +30,15 @@ namespace mv {
 //
 // A listing is read whole only at first, after the kernel lost changes, when the folder
 // itself moved, is gone or the path names another folder, and while its changes cannot be
-// followed at all (a network file system, a subfolder that cannot be watched); then current()
-// gives none and the caller reads the folder itself, as before there was a watch.
+// followed at all (a network file system, a folder whose subfolders cannot be read); then
+// current() gives none and the caller reads the folder itself, as before there was a watch.
+//
+// A subfolder's date moves with its own entries, which the folder hears nothing of: each
+// subfolder is watched, up to a budget of the kernel's watches (see FolderWatch). Past it, the
+// others are looked at instead: all of them when a listing is asked for with every change,
+// and a share of them each second while a live view follows the listing, so that one shows
+// such a change within a few seconds. Changes of the folder's own entries are followed one by
+// one all the same.
 //
 // A file with other links can be changed through one in another folder, of which the folder
 // hears nothing: each such file is watched on its own (FolderWatch::watchLinkedEntries), so
@@ -192,6 +199,9 @@ private:
 
     void watchTold();
     void holdEnded();
+    // Starts or stops looking at the subfolders the kernel does not watch, by turns.
+    void followUnwatchedSubfolders();
+    void sweepTurn();
     // How long changes told after one are held back: a long listing costs more to merge
     // changes into, so a folder written without pause is caught up with at a rate that leaves
     // all but a small share of the time to the program that writes.
@@ -201,6 +211,7 @@ private:
     std::unique_ptr<FolderWatch> m_watch;
     QList<std::weak_ptr<View>> m_views;
     QTimer m_hold;
+    QTimer m_sweep;
     bool m_toldWhileHeld = false;
     qint64 m_lastUpdateNanoseconds = 0; // the last merge of changes into every view
 };

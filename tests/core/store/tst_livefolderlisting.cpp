@@ -132,6 +132,61 @@ private Q_SLOTS:
         QVERIFY(!told.isEmpty());
     }
 
+    // A folder with more subfolders than the kernel watches for one listing: its changes are
+    // still taken one by one, never by reading it whole, and the listing stays equal to a
+    // fresh reading after changes in the folder and inside its subfolders, those past the
+    // budget included. Asked for every change, they show at once; a live view that follows
+    // the listing sees those inside subfolders past the budget within a few seconds.
+    void folderPastTheSubfolderBudgetIsFollowedByChanges()
+    {
+        QTemporaryDir inMemory(u"/dev/shm/listing-XXXXXX"_s);
+        QTemporaryDir onDisk;
+        QTemporaryDir& root = inMemory.isValid() ? inMemory : onDisk;
+        const QString folder = root.filePath(u"portal"_s);
+        const QString flushFolder = root.filePath(u"flush"_s);
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(flushFolder));
+        constexpr int subfolders = 2300;
+        for (int i = 0; i < subfolders; ++i)
+            QVERIFY(QDir().mkdir(folder + u"/sub %1"_s.arg(i)));
+        const auto watch = FolderWatch::open(folder);
+        if (!watch || !watch->stampBeforeReading())
+            QSKIP("the temporary folder lies on a file system whose changes are not seen");
+        QVERIFY(watch->unwatchedSubfolderCount() > 0);
+
+        const Options byDate{HiddenFiles::Skip, ExtensionDisplay::Show, QString(), FenceSortMode::dateModifiedDesc, {}};
+        const auto view = LiveFolderListing::view(folder, byDate);
+        QSignalSpy told(&view->folder(), &LiveFolderListing::changed);
+        QCOMPARE(view->current(), std::optional(scanDirectory(folder, byDate)));
+        quint64 version = view->currentShared()->version;
+        const auto takenAsChanges = [&] {
+            const std::optional<LiveFolderListing::SharedListing> now = view->currentShared();
+            const bool changes = now && view->changesSince(version).has_value();
+            version = now ? now->version : version;
+            return changes;
+        };
+        int flushes = 0;
+        for (int round = 0; round < 3; ++round) {
+            // In the folder itself.
+            QVERIFY(test::makeListedFile(folder + u"/file %1.txt"_s.arg(round), 10 + round, test::listingBase + round));
+            QCOMPARE(view->current(), std::optional(scanDirectory(folder, byDate)));
+            QVERIFY(takenAsChanges());
+            // Inside every subfolder, watched or not: asked for every change, all show at once.
+            for (int i = 0; i < subfolders; ++i)
+                QVERIFY(test::setTimes(folder + u"/sub %1"_s.arg(i), test::listingBase, test::listingBase + 10 * i + round));
+            QCOMPARE(view->current(), std::optional(scanDirectory(folder, byDate)));
+            QVERIFY(takenAsChanges());
+            // Followed live: a file made inside each subfolder is told, past the budget too,
+            // and taken in as told.
+            told.clear();
+            for (int i = 0; i < subfolders; ++i)
+                QVERIFY(writeBytes(QFile::encodeName(folder + u"/sub %1/inner %2"_s.arg(i).arg(round)), 1, O_CREAT));
+            QVERIFY(test::deliverQueuedChanges(flushFolder, flushes, deliveryTimeout));
+            QTRY_VERIFY_WITH_TIMEOUT(view->current(LiveFolderListing::Catch::asTold) == scanDirectory(folder, byDate), 15000);
+            QVERIFY(!told.isEmpty());
+            QVERIFY(takenAsChanges());
+        }
+    }
+
     // A listing read on a worker thread equals a fresh reading, changes made while it was being
     // read included; every holder of one folder and options shares one view.
     void warmedListingTakesTheChangesMadeMeanwhile()
