@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include <time.h>
+
 namespace mv {
 
 using namespace FolderPortalEngine;
@@ -90,10 +92,23 @@ void LiveFolderListing::setWorkerReadHook(std::function<void(const QString& path
 
 // -- the folder -----------------------------------------------------------------------------
 
-// The share of the time that bringing the listings up to date may take while a folder
-// changes without pause, and the longest a change is held back for it.
+// The share of the thread's time that following a folder written without pause may take,
+// and the longest a change is held back for it. A news that comes after the folder rested
+// this long is told at once.
 constexpr qint64 updateShareDivisor = 50;
 constexpr int longestHoldMilliseconds = 1000;
+constexpr qint64 restedMilliseconds = 1000;
+
+namespace {
+
+qint64 threadCpuNanoseconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
 
 // How often the subfolders the kernel does not watch are looked at, a share each turn, while
 // a live view shows the listing: each within sweepTurns turns.
@@ -110,27 +125,34 @@ LiveFolderListing::LiveFolderListing(QString path)
     connect(&m_sweep, &QTimer::timeout, this, &LiveFolderListing::sweepTurn);
 }
 
-int LiveFolderListing::holdMilliseconds() const
-{
-    return int(std::min<qint64>(longestHoldMilliseconds, m_lastUpdateNanoseconds * updateShareDivisor / 1000000));
-}
-
 void LiveFolderListing::watchTold()
 {
     if (m_hold.isActive()) {
         m_toldWhileHeld = true;
         return;
     }
-    if (const int hold = holdMilliseconds(); hold > 0)
-        m_hold.start(hold);
-    Q_EMIT changed();
+    tell();
 }
 
 void LiveFolderListing::holdEnded()
 {
-    if (!std::exchange(m_toldWhileHeld, false))
-        return;
-    if (const int hold = holdMilliseconds(); hold > 0)
+    if (std::exchange(m_toldWhileHeld, false))
+        tell();
+}
+
+void LiveFolderListing::tell()
+{
+    // What the last news cost this thread, up to this one: the listings brought up to date,
+    // and all that its listeners did with it in the turns that followed (a view takes the
+    // changes in, lays its rows out and paints them). The next news waits that many times
+    // over, so that a folder written without pause is caught up with at a rate that leaves
+    // all but a small share of the thread to everything else.
+    const qint64 cpu = threadCpuNanoseconds();
+    const bool rested = !m_sinceTold.isValid() || m_sinceTold.elapsed() >= restedMilliseconds;
+    const qint64 cost = rested ? 0 : cpu - m_cpuWhenTold;
+    m_sinceTold.start();
+    m_cpuWhenTold = cpu;
+    if (const int hold = int(std::min<qint64>(longestHoldMilliseconds, cost * updateShareDivisor / 1000000)); hold > 0)
         m_hold.start(hold);
     Q_EMIT changed();
 }
@@ -275,10 +297,6 @@ bool LiveFolderListing::refresh(Catch catching)
     QSet<QByteArray> linked;
     const std::vector<View::Changed> read = readChanged(m_path, changes.names, &linked);
     m_watch->forgetLinkedEntries(changes.names - linked);
-    // Only the merging is timed: each changed entry is read once however long changes are held,
-    // while every merge goes over the whole listing.
-    QElapsedTimer updating;
-    updating.start();
     for (const std::shared_ptr<View>& view : views) {
         if (view->m_warming.valid()) {
             view->m_backlog.unite(changes.names);
@@ -286,7 +304,6 @@ bool LiveFolderListing::refresh(Catch catching)
             view->apply(read);
         }
     }
-    m_lastUpdateNanoseconds = updating.nsecsElapsed();
     followLinked(linked);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "core/store/FolderWatch.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -168,7 +169,7 @@ public:
 
 Q_SIGNALS:
     // Changes arrived from the event loop (at most once per reading of the kernel's queue, and
-    // no more often than bringing the listings up to date allows, see holdMilliseconds);
+    // no more often than following them allows, see tell());
     // current() of any view applies them.
     void changed();
     // A reading started on a worker thread (warmView) has finished: current() no longer waits.
@@ -202,10 +203,8 @@ private:
     // Starts or stops looking at the subfolders the kernel does not watch, by turns.
     void followUnwatchedSubfolders();
     void sweepTurn();
-    // How long changes told after one are held back: a long listing costs more to merge
-    // changes into, so a folder written without pause is caught up with at a rate that leaves
-    // all but a small share of the time to the program that writes.
-    int holdMilliseconds() const;
+    // Tells of changes, and holds back those told after for a while (see tell()).
+    void tell();
 
     QString m_path;
     std::unique_ptr<FolderWatch> m_watch;
@@ -213,7 +212,8 @@ private:
     QTimer m_hold;
     QTimer m_sweep;
     bool m_toldWhileHeld = false;
-    qint64 m_lastUpdateNanoseconds = 0; // the last merge of changes into every view
+    QElapsedTimer m_sinceTold;
+    qint64 m_cpuWhenTold = 0; // the thread's CPU time when changes were last told
 };
 
 } // namespace mv
