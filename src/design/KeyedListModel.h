@@ -34,9 +34,19 @@ class KeyedListModel : public QAbstractListModel {
 public:
     using KeyOf = Key (*)(const Record&);
 
-    const QList<Record>& records() const { return m_records; }
+    const QList<Record>& records() const
+    {
+        Q_ASSERT(m_tailFrom < 0);
+        return m_records;
+    }
     const Record* record(int row) const
     {
+        if (m_tailFrom >= 0) {
+            if (row >= 0 && row < m_head.size())
+                return &m_head[row];
+            const qsizetype tail = row - m_head.size() + m_tailFrom;
+            return row >= 0 && tail < m_records.size() ? &m_records[tail] : nullptr;
+        }
         return row >= 0 && row < m_records.size() ? &m_records[row] : nullptr;
     }
     // Null for an index of another model, a child index or a row out of range.
@@ -47,13 +57,29 @@ public:
         return record(index.row());
     }
     // The key of a row, kept beside the records: working one out may be costly.
-    const Key& keyAt(int row) const { return m_keys.at(row); }
-    int rowOf(const Key& key) const { return int(m_keys.indexOf(key)); }
+    const Key& keyAt(int row) const
+    {
+        if (m_tailFrom >= 0)
+            return row < m_headKeys.size() ? m_headKeys.at(row) : m_keys.at(row - m_headKeys.size() + m_tailFrom);
+        return m_keys.at(row);
+    }
+    int rowOf(const Key& key) const
+    {
+        if (m_tailFrom >= 0) {
+            if (const qsizetype row = m_headKeys.indexOf(key); row >= 0)
+                return int(row);
+            const qsizetype tail = m_keys.indexOf(key, m_tailFrom);
+            return tail < 0 ? -1 : int(tail - m_tailFrom + m_headKeys.size());
+        }
+        return int(m_keys.indexOf(key));
+    }
 
     // QAbstractItemModel
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : int(m_records.size());
+        if (parent.isValid())
+            return 0;
+        return int(m_tailFrom >= 0 ? m_head.size() + m_records.size() - m_tailFrom : m_records.size());
     }
 
     // One change made to the list elsewhere, as rows: the records at `left` (rows before it,
@@ -191,6 +217,7 @@ private:
         }
 
         // The new records, a run of rows at a time, in the order of their rows.
+        QList<std::pair<qsizetype, qsizetype>> runs; // first and end in `change.came`
         for (qsizetype j = 0; j < change.came.size();) {
             if (leftOfCame[j] >= 0) {
                 ++j;
@@ -200,18 +227,51 @@ private:
             while (end < change.came.size() && leftOfCame[end] < 0
                    && change.came[end].first == change.came[end - 1].first + 1)
                 ++end;
-            const int first = int(change.came[j].first);
-            beginInsertRows({}, first, first + int(end - j) - 1);
-            // Room for the run in one shift of the rows after it, then the records.
-            m_records.insert(first, end - j, change.came[j].second);
-            m_keys.insert(first, end - j, Key());
-            for (qsizetype k = j; k < end; ++k) {
-                m_records[first + (k - j)] = change.came[k].second;
-                m_keys[first + (k - j)] = std::move(cameKeys[k]);
-            }
-            endInsertRows();
+            runs.append({j, end});
             j = end;
         }
+        if (runs.size() <= fewInsertions) {
+            // Each run makes room for itself by shifting the rows after it.
+            for (const auto& [j, end] : std::as_const(runs)) {
+                const qsizetype first = change.came[j].first;
+                beginInsertRows({}, int(first), int(first + (end - j) - 1));
+                m_records.insert(first, end - j, change.came[j].second);
+                m_keys.insert(first, end - j, Key());
+                for (qsizetype k = j; k < end; ++k) {
+                    m_records[first + (k - j)] = change.came[k].second;
+                    m_keys[first + (k - j)] = std::move(cameKeys[k]);
+                }
+                endInsertRows();
+            }
+            return true;
+        }
+        // Many runs: the rows are made anew in one pass as the runs go in: the rows before a
+        // run, taken over, then the run; the old rows not taken over yet stay behind them until
+        // the end (see record()).
+        m_head.reserve(finalCount);
+        m_headKeys.reserve(finalCount);
+        m_tailFrom = 0;
+        const auto takeOver = [this](qsizetype count) {
+            for (qsizetype i = 0; i < count; ++i) {
+                m_head.append(std::move(m_records[m_tailFrom + i]));
+                m_headKeys.append(std::move(m_keys[m_tailFrom + i]));
+            }
+            m_tailFrom += count;
+        };
+        for (const auto& [j, end] : std::as_const(runs)) {
+            const qsizetype first = change.came[j].first;
+            takeOver(first - m_head.size());
+            beginInsertRows({}, int(first), int(first + (end - j) - 1));
+            for (qsizetype k = j; k < end; ++k) {
+                m_head.append(change.came[k].second);
+                m_headKeys.append(std::move(cameKeys[k]));
+            }
+            endInsertRows();
+        }
+        takeOver(m_records.size() - m_tailFrom);
+        m_records = std::exchange(m_head, {});
+        m_keys = std::exchange(m_headKeys, {});
+        m_tailFrom = -1;
         return true;
     }
 
@@ -417,6 +477,10 @@ private:
         }
     }
 
+    // Up to this many runs of new rows, each shifts the rows after it; past it, the rows are
+    // made anew in one pass.
+    static constexpr qsizetype fewInsertions = 4;
+
     // Beyond this many single-row moves a reorder is cheaper, for the model and its views, as
     // one layout change: each move shifts the rows between its ends.
     static constexpr int maximumRowMoves = 32;
@@ -424,6 +488,11 @@ private:
     KeyOf m_keyOf;
     QList<Record> m_records;
     QList<Key> m_keys; // m_keyOf(m_records[i]), row for row
+    // While new records go in: the rows made anew so far, and where the old rows not taken
+    // over yet begin (-1 the rest of the time).
+    QList<Record> m_head;
+    QList<Key> m_headKeys;
+    qsizetype m_tailFrom = -1;
 };
 
 } // namespace mv

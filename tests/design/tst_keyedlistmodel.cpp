@@ -71,7 +71,7 @@ QStringList reversed(QStringList rows)
 // One change of `before` made at random: some rows go, some come back elsewhere with a new
 // value, some come new; `after` is the list it leads to.
 RowModel::Change randomChange(const QList<Row>& before, QList<Row>& after, QRandomGenerator& random, int moving,
-                              int& made)
+                              int arriving, int& made)
 {
     QList<int> leaving;
     for (int row = 0; row < before.size(); ++row) {
@@ -83,7 +83,7 @@ RowModel::Change randomChange(const QList<Row>& before, QList<Row>& after, QRand
         if (random.bounded(2))
             coming.append({before[row].id, u"v%1"_s.arg(random.bounded(1000))});
     }
-    for (int i = int(random.bounded(4)); i > 0; --i)
+    for (int i = int(random.bounded(quint32(arriving + 1))); i > 0; --i)
         coming.append({u"n%1"_s.arg(made++), {}});
     after.clear();
     for (int row = 0; row < before.size(); ++row) {
@@ -332,15 +332,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("moving"); // percent of the rows that leave at each change
-        QTest::newRow("short list") << 8 << 30;
-        QTest::newRow("long list, few changes") << 200 << 3;
-        QTest::newRow("long list, many changes") << 200 << 40;
+        QTest::addColumn<int>("arriving"); // most new rows at each change
+        QTest::newRow("short list") << 8 << 30 << 3;
+        QTest::newRow("long list, few changes") << 200 << 3 << 3;
+        QTest::newRow("long list, many changes") << 200 << 40 << 3;
+        QTest::newRow("long list, many new rows") << 200 << 10 << 40;
     }
 
     void knownChangesEqualWholeLists()
     {
         QFETCH(int, rows);
         QFETCH(int, moving);
+        QFETCH(int, arriving);
         const quint32 seed = QRandomGenerator::global()->generate();
         QRandomGenerator random(seed);
         RowModel followed;
@@ -358,7 +361,7 @@ private Q_SLOTS:
             QList<RowModel::Change> changes;
             for (int i = int(random.bounded(2)); i >= 0; --i) {
                 QList<Row> after;
-                changes.append(randomChange(list, after, random, moving, made));
+                changes.append(randomChange(list, after, random, moving, arriving, made));
                 list = after;
             }
             followed.applyChanges(changes, list);
