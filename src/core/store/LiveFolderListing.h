@@ -29,6 +29,10 @@ namespace mv {
 // view of a portal, the store's widget snapshot and its search share them: one reading of the
 // folder per change, however many read the listing.
 //
+// A listing's entries are shared (SharedPortalEntry) with whoever holds it, and it keeps the
+// last changes it went through as rows left and came (Change): a view that follows it takes
+// those in, at the cost of the rows that changed, instead of the whole listing.
+//
 // A listing is read whole only at first, after the kernel lost changes, when the folder
 // itself moved, is gone or the path names another folder, and while its changes cannot be
 // followed at all (a network file system, a folder whose subfolders cannot be read); then

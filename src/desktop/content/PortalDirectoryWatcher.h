@@ -28,6 +28,9 @@ class FolderWatch;
 // existing parent is watched for entries alone, and when the name comes back the folder is
 // watched and listed again. Events, not polling: a hidden or idle fence then costs nothing.
 //
+// Each listing published is numbered and comes with the changes since the one before, where
+// they are known, so that a view of it takes in only what changed.
+//
 // Everything runs on the thread that owns the watcher, the main thread.
 class PortalDirectoryWatcher final : public QObject {
     Q_OBJECT
