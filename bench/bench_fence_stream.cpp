@@ -27,6 +27,7 @@
 #include "desktop/content/PortalEntryListView.h"
 #include "desktop/content/PortalEntryModel.h"
 #include "desktop/content/PortalTabView.h"
+#include "support/DesktopItems.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,26 +75,6 @@ const char* nameOf(Folder folder)
     return "";
 }
 
-// The name of the i-th item of a real desktop's mix (numbered photos, Chinese documents, code,
-// archives, a tenth of them folders).
-QString mixedName(int i, bool* isDirectory)
-{
-    *isDirectory = i % 10 == 0;
-    if (*isDirectory)
-        return u"Folder %1"_s.arg(i);
-    switch (i % 9) {
-    case 0: return u"IMG_%1.JPG"_s.arg(i, 5, 10, QChar(u'0'));
-    case 1: return u"报告 %1.pdf"_s.arg(i);
-    case 2: return u"Report %1 final.docx"_s.arg(i);
-    case 3: return u"notes-%1.md"_s.arg(i);
-    case 4: return u"source_%1.cpp"_s.arg(i);
-    case 5: return u"backup.%1.tar.gz"_s.arg(i);
-    case 6: return u"Screenshot 2026-01-%1.png"_s.arg(i);
-    case 7: return u"README%1"_s.arg(i);
-    default: return u"数据表 %1.xlsx"_s.arg(i);
-    }
-}
-
 bool makeFile(const QByteArray& path, qsizetype size)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -119,7 +100,7 @@ bool populate(const QString& folder, Folder kind)
         return true;
     for (int i = 0; i < 10000; ++i) {
         bool isDirectory = false;
-        const QByteArray path = QFile::encodeName(folder + u'/' + mixedName(i, &isDirectory));
+        const QByteArray path = QFile::encodeName(folder + u'/' + bench::desktopItemName(i, &isDirectory));
         if (isDirectory ? ::mkdir(path.constData(), 0755) != 0 : !makeFile(path, i % 4096))
             return false;
     }

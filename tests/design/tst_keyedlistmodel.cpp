@@ -105,6 +105,29 @@ RowModel::Change randomChange(const QList<Row>& before, QList<Row>& after, QRand
     return change;
 }
 
+QList<QPersistentModelIndex> everyRow(const RowModel& model)
+{
+    QList<QPersistentModelIndex> rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows.append(model.index(row, 0));
+    return rows;
+}
+
+// Whether each index of `kept`, taken on the rows `from`, still names its id at its row, or
+// died with it.
+bool keptFollowTheirIds(const RowModel& model, const QStringList& from, const QList<QPersistentModelIndex>& kept)
+{
+    for (int i = 0; i < kept.size(); ++i) {
+        const QString id = parseRow(from.at(i)).id;
+        if (kept.at(i).isValid() != (model.rowOf(id) >= 0))
+            return false;
+        if (kept.at(i).isValid()
+            && (kept.at(i).row() != model.rowOf(id) || kept.at(i).data(Qt::UserRole).toString() != id))
+            return false;
+    }
+    return true;
+}
+
 // What the model told its views, in order.
 QStringList changeLog(const QSignalSpy& log)
 {
@@ -202,27 +225,10 @@ private Q_SLOTS:
         RowModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRecords(parseRows(from));
-        QList<QPersistentModelIndex> kept;
-        for (int row = 0; row < model.rowCount(); ++row)
-            kept.append(model.index(row, 0));
+        const QList<QPersistentModelIndex> kept = everyRow(model);
 
         QSignalSpy log(this, &KeyedListModelTest::changed);
-        const auto note = [this](const QString& line) { Q_EMIT changed(line); };
-        connect(&model, &QAbstractItemModel::rowsRemoved, this, [note](const QModelIndex&, int first, int last) {
-            note(u"remove %1-%2"_s.arg(first).arg(last));
-        });
-        connect(&model, &QAbstractItemModel::rowsInserted, this, [note](const QModelIndex&, int first, int last) {
-            note(u"insert %1-%2"_s.arg(first).arg(last));
-        });
-        connect(&model, &QAbstractItemModel::rowsMoved, this,
-                [note](const QModelIndex&, int first, int last, const QModelIndex&, int before) {
-                    note(u"move %1-%2 before %3"_s.arg(first).arg(last).arg(before));
-                });
-        connect(&model, &QAbstractItemModel::dataChanged, this,
-                [note](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                    note(u"changed %1-%2"_s.arg(topLeft.row()).arg(bottomRight.row()));
-                });
-        connect(&model, &QAbstractItemModel::layoutChanged, this, [note] { note(u"layout"_s); });
+        noteChanges(model);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
 
         model.setRecords(parseRows(to));
@@ -235,14 +241,7 @@ private Q_SLOTS:
             QCOMPARE(model.keyAt(row), model.records().at(row).id);
         }
         // Every persistent index follows its id wherever it moved, and only the gone ones die.
-        for (int i = 0; i < kept.size(); ++i) {
-            const QString id = parseRow(from.at(i)).id;
-            QCOMPARE(kept.at(i).isValid(), model.rowOf(id) >= 0);
-            if (kept.at(i).isValid()) {
-                QCOMPARE(kept.at(i).row(), model.rowOf(id));
-                QCOMPARE(kept.at(i).data(Qt::UserRole).toString(), id);
-            }
-        }
+        QVERIFY(keptFollowTheirIds(model, from, kept));
     }
 
     // Changes made elsewhere and taken as they were made: rows that leave for good are removed,
@@ -302,9 +301,7 @@ private Q_SLOTS:
         RowModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRecords(parseRows(from));
-        QList<QPersistentModelIndex> kept;
-        for (int row = 0; row < model.rowCount(); ++row)
-            kept.append(model.index(row, 0));
+        const QList<QPersistentModelIndex> kept = everyRow(model);
         QSignalSpy log(this, &KeyedListModelTest::changed);
         noteChanges(model);
 
@@ -317,12 +314,7 @@ private Q_SLOTS:
         QCOMPARE(model.records(), parseRows(expected));
         for (int row = 0; row < model.rowCount(); ++row)
             QCOMPARE(model.keyAt(row), model.records().at(row).id);
-        for (int i = 0; i < kept.size(); ++i) {
-            const QString id = parseRow(from.at(i)).id;
-            QCOMPARE(kept.at(i).isValid(), model.rowOf(id) >= 0);
-            if (kept.at(i).isValid())
-                QCOMPARE(kept.at(i).data(Qt::UserRole).toString(), id);
-        }
+        QVERIFY(keptFollowTheirIds(model, from, kept));
     }
 
     // Long random sequences of changes, a few rows or many at a time, taken as they were made:
