@@ -8,8 +8,31 @@
 
 namespace mv {
 
+namespace {
+
+// Whether an absolute path has no "." or ".." segment, doubled slash or trailing slash.
+bool isStandardized(const QString& path)
+{
+    if (!path.startsWith(u'/'))
+        return false;
+    if (path.size() == 1)
+        return true;
+    if (path.endsWith(u'/') || path.endsWith(u"/.") || path.endsWith(u"/.."))
+        return false;
+    return !path.contains(u"//") && !path.contains(u"/./") && !path.contains(u"/../");
+}
+
+} // namespace
+
 QString PortalFileEntry::id() const
 {
+    // Most entries are local files listed under a standardized folder: their path as it is.
+    // A byte that is no UTF-8 decodes to U+FFFD, which sends the entry down the long road.
+    if (url.isLocalFile() && url.host().isEmpty()) {
+        QString path = url.toLocalFile();
+        if (!path.contains(QChar::ReplacementCharacter) && isStandardized(path))
+            return path;
+    }
     // Standardized: "." and ".." segments and doubled or trailing slashes removed; symlinks
     // are not resolved.
     if (const auto path = filepaths::standardizedPath(url))

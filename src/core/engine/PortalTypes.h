@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 namespace mv {
@@ -39,6 +40,28 @@ struct PortalFileEntry {
     bool operator==(const PortalFileEntry&) const = default;
 };
 
+// One listed entry, shared by every list that holds it (a live listing, what is published from
+// it, a view's rows): copying one copies a pointer, so a long listing passes from one holder
+// to the next without its entries being copied. Never changed once made.
+class SharedPortalEntry {
+public:
+    explicit SharedPortalEntry(PortalFileEntry entry)
+        : m_entry(std::make_shared<const PortalFileEntry>(std::move(entry)))
+    {
+    }
+    const PortalFileEntry& operator*() const { return *m_entry; }
+    const PortalFileEntry* operator->() const { return m_entry.get(); }
+    // The entries alike, not only the same one.
+    bool operator==(const SharedPortalEntry& other) const
+    {
+        return m_entry == other.m_entry || *m_entry == *other.m_entry;
+    }
+    bool isSameAs(const SharedPortalEntry& other) const { return m_entry == other.m_entry; }
+
+private:
+    std::shared_ptr<const PortalFileEntry> m_entry;
+};
+
 // What a portal view renders: isMissing means the bound folder is gone (or unbound); no
 // entries without isMissing means an empty or unreadable folder.
 struct PortalScanResult {
@@ -50,6 +73,13 @@ struct PortalScanResult {
 
 // A byte count the way portal tiles, previews and tidy plans show it ("2 KB", "零字节").
 [[nodiscard]] QString formattedFileSize(qint64 bytes);
+
+} // namespace mv
+
+// A pair of pointers: moved in memory as it is.
+Q_DECLARE_TYPEINFO(mv::SharedPortalEntry, Q_RELOCATABLE_TYPE);
+
+namespace mv {
 
 template<> inline constexpr bool isHashableRecord<PortalFileEntry> = true;
 

@@ -515,8 +515,8 @@ void FolderWatch::watchSubfolders()
     // A watch of the folder alone vouches for no subfolder.
     if (!m_table || m_scope == Scope::folderOnly)
         return;
-    // Read whole at first, after lost events, and while some subfolder is not watched.
-    if (m_readSubfolders || !m_coversSubfolders) {
+    // Read whole at first, after lost events, and while the subfolders could not be read.
+    if (m_readSubfolders || !m_subfoldersKnown) {
         m_subfolderChanges.clear();
         readSubfolders();
         return;
@@ -527,15 +527,82 @@ void FolderWatch::watchSubfolders()
             m_table->unsubscribe(known.value(), this, FolderWatchTable::Use::Subfolder, name);
             m_subfolders.erase(known);
         }
-        if (made && !watchSubfolder(name))
-            m_coversSubfolders = false;
+        removeUnwatched(name);
+        if (made)
+            followSubfolder(name);
     }
+    // Room made by subfolders gone: those looked at so far are watched instead, and looked at
+    // once more, since a change before the watch went unseen.
+    int folder = -1;
+    while (!m_unwatched.empty() && m_subfolders.size() < maxSubfolderWatches) {
+        const Unwatched last = m_unwatched.back();
+        if (!watchSubfolder(last.name))
+            break;
+        removeUnwatched(last.name);
+        if (folder < 0)
+            folder = ::open(filepaths::encoded(m_path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (subfolderTime(folder, last.name) != last.modified) {
+            ++m_changes;
+            if (m_keepsNames && !m_named.everything)
+                m_named.names.insert(last.name);
+        }
+    }
+    if (folder >= 0)
+        ::close(folder);
+}
+
+qint64 FolderWatch::subfolderTime(int folder, const QByteArray& name) const
+{
+    struct statx info {};
+    const int at = folder >= 0 ? folder : AT_FDCWD;
+    const QByteArray path = folder >= 0 ? name : filepaths::encoded(m_path) + '/' + name;
+    if (::statx(at, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_SYNC_AS_STAT,
+                STATX_TYPE | STATX_MTIME, &info)
+            != 0
+        || !(info.stx_mask & STATX_MTIME) || !S_ISDIR(info.stx_mode))
+        return -1;
+    return qint64(info.stx_mtime.tv_sec) * 1000000000 + info.stx_mtime.tv_nsec;
+}
+
+void FolderWatch::addUnwatched(const QByteArray& name, qint64 modified)
+{
+    if (m_unwatchedAt.contains(name))
+        return;
+    m_unwatchedAt.insert(name, m_unwatched.size());
+    m_unwatched.push_back({name, modified});
+}
+
+void FolderWatch::removeUnwatched(const QByteArray& name)
+{
+    const auto at = m_unwatchedAt.constFind(name);
+    if (at == m_unwatchedAt.cend())
+        return;
+    const size_t index = at.value();
+    m_unwatchedAt.erase(at);
+    if (index + 1 != m_unwatched.size()) {
+        m_unwatched[index] = std::move(m_unwatched.back());
+        m_unwatchedAt[m_unwatched[index].name] = index;
+    }
+    m_unwatched.pop_back();
+}
+
+void FolderWatch::followSubfolder(const QByteArray& name)
+{
+    if (watchSubfolder(name))
+        return;
+    // Gone meanwhile: the folder tells of it. Otherwise looked at from its time now on: a
+    // change made before this reading is in the reading.
+    const qint64 modified = subfolderTime(-1, name);
+    if (modified >= 0 || errno != ENOENT)
+        addUnwatched(name, modified);
 }
 
 bool FolderWatch::watchSubfolder(const QByteArray& name)
 {
-    if (m_subfolders.size() >= maxSubfolderWatches)
+    if (m_subfolders.size() >= maxSubfolderWatches) {
+        errno = ENOSPC;
         return false;
+    }
     const int kernelWatch = m_table->addWatch(filepaths::encoded(m_path) + '/' + name, std::nullopt);
     if (kernelWatch < 0)
         return false; // the kernel's limit of watches, or gone meanwhile (which its parent tells)
@@ -547,11 +614,14 @@ bool FolderWatch::watchSubfolder(const QByteArray& name)
 void FolderWatch::readSubfolders()
 {
     m_readSubfolders = false;
-    m_coversSubfolders = false;
+    m_subfoldersKnown = false;
     DIR* folder = ::opendir(filepaths::encoded(m_path).constData());
     if (!folder)
         return; // tried again at the next reading
     QHash<QByteArray, int> previous = std::exchange(m_subfolders, {});
+    m_unwatched.clear();
+    m_unwatchedAt.clear();
+    m_sweepNext = 0;
     bool complete = true;
     for (;;) {
         errno = 0;
@@ -575,23 +645,58 @@ void FolderWatch::readSubfolders()
             m_subfolders.insert(key, known.value());
             previous.erase(known);
         } else if (!watchSubfolder(key)) {
-            complete = false;
+            // Looked at from its time now on, before the folder is read.
+            const qint64 modified = subfolderTime(::dirfd(folder), key);
+            if (modified >= 0 || errno != ENOENT)
+                addUnwatched(key, modified);
         }
     }
     ::closedir(folder);
     for (auto gone = previous.cbegin(); gone != previous.cend(); ++gone)
         m_table->unsubscribe(gone.value(), this, FolderWatchTable::Use::Subfolder, gone.key());
-    m_coversSubfolders = complete;
+    m_subfoldersKnown = complete;
 }
 
-std::optional<quint64> FolderWatch::stampBeforeReading()
+qsizetype FolderWatch::sweepUnwatchedSubfolders(qsizetype limit)
+{
+    if (m_unwatched.empty())
+        return 0;
+    const size_t count = limit < 0 ? m_unwatched.size() : std::min(m_unwatched.size(), size_t(limit));
+    if (count == 0)
+        return 0;
+    const int folder = ::open(filepaths::encoded(m_path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return 0; // gone, which the folder's own watch tells
+    qsizetype changed = 0;
+    for (size_t i = 0; i < count; ++i) {
+        Unwatched& subfolder = m_unwatched[m_sweepNext % m_unwatched.size()];
+        m_sweepNext = (m_sweepNext + 1) % m_unwatched.size();
+        const qint64 modified = subfolderTime(folder, subfolder.name);
+        if (modified == subfolder.modified)
+            continue;
+        subfolder.modified = modified;
+        ++changed;
+        ++m_changes;
+        if (m_keepsNames && !m_named.everything)
+            m_named.names.insert(subfolder.name);
+    }
+    ::close(folder);
+    return changed;
+}
+
+bool FolderWatch::catchUp(qsizetype sweepLimit)
 {
     if (m_table)
         m_table->drain();
     // Subfolders made or renamed since the last reading are watched before this one.
     watchSubfolders();
-    if (!isArmed() || !m_seesEveryChange || !m_coversSubfolders || !m_unwatchedLinked.isEmpty()
-        || !pathStillNamesFolder())
+    sweepUnwatchedSubfolders(sweepLimit);
+    return isArmed() && m_seesEveryChange && m_subfoldersKnown && m_unwatchedLinked.isEmpty() && pathStillNamesFolder();
+}
+
+std::optional<quint64> FolderWatch::stampBeforeReading()
+{
+    if (!catchUp(-1))
         return std::nullopt;
     return m_changes;
 }
@@ -600,7 +705,8 @@ bool FolderWatch::unchangedSince(quint64 stamp)
 {
     if (m_table)
         m_table->drain();
-    return isArmed() && m_seesEveryChange && m_coversSubfolders && m_unwatchedLinked.isEmpty() && m_changes == stamp
+    sweepUnwatchedSubfolders(-1);
+    return isArmed() && m_seesEveryChange && m_subfoldersKnown && m_unwatchedLinked.isEmpty() && m_changes == stamp
            && pathStillNamesFolder();
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -82,15 +83,30 @@ public:
     bool seesEveryChange() const { return m_seesEveryChange; }
     // Whether each subfolder found at the last reading is watched; false when one could not
     // be (the kernel's limit of watches, too many subfolders) or the folder cannot be read.
-    bool coversSubfolders() const { return m_coversSubfolders; }
+    bool coversSubfolders() const { return m_subfoldersKnown && m_unwatched.empty(); }
+    // The subfolders that are not watched: past maxSubfolderWatches, or past the kernel's
+    // limit. Their own entries change their modification time without a word to the folder,
+    // so they are looked at instead (see sweepUnwatchedSubfolders); the folder's own entries,
+    // and the subfolders watched, are still followed change by change.
+    qsizetype unwatchedSubfolderCount() const { return qsizetype(m_unwatched.size()); }
 
     // To call before each reading of the folder. Reads what the kernel has queued, watches the
-    // subfolders made or renamed since the last reading, then gives the stamp to take before
-    // this one; none when the watch cannot vouch for the folder: disarmed, the path names
-    // another folder now, changes there go unseen, or a subfolder is not watched.
+    // subfolders made or renamed since the last reading, looks at those not watched, then
+    // gives the stamp to take before this one; none when the watch cannot vouch for the
+    // folder: disarmed, the path names another folder now, changes there go unseen, or its
+    // subfolders cannot be read.
     std::optional<quint64> stampBeforeReading();
     // Whether nothing changed since `stamp` was taken and the path still names the folder.
     bool unchangedSince(quint64 stamp);
+    // As stampBeforeReading, but looks at no more than `sweepLimit` of the subfolders not
+    // watched (all of them when negative; see sweepUnwatchedSubfolders): for a reader that
+    // takes the changes by name and looks at the rest in its own time. Whether the watch
+    // vouches for the folder.
+    bool catchUp(qsizetype sweepLimit);
+    // Looks at up to `limit` of the subfolders not watched (all when negative), taking turns:
+    // each whose modification time moved since it was last looked at counts as a change of
+    // that entry. Gives the number that changed.
+    qsizetype sweepUnwatchedSubfolders(qsizetype limit);
 
     // Watches each of `names`, entries of the folder that are files with other links, on its
     // own as well: a change through one of its other names, in another folder, then counts as a
@@ -131,7 +147,13 @@ private:
     // Brings the subfolder watches up to date with the folder's entries.
     void watchSubfolders();
     void readSubfolders();
+    // Watches the subfolder `name`; else, unless it is gone, adds it to the ones looked at.
+    void followSubfolder(const QByteArray& name);
     bool watchSubfolder(const QByteArray& name);
+    void addUnwatched(const QByteArray& name, qint64 modified);
+    void removeUnwatched(const QByteArray& name);
+    // The modification time of the subfolder `name` in nanoseconds; -1 when it cannot be read.
+    qint64 subfolderTime(int folder, const QByteArray& name) const;
 
     QString m_path;
     FolderWatchTable* m_table = nullptr; // the thread's table while armed
@@ -146,9 +168,18 @@ private:
     QList<std::pair<QByteArray, bool>> m_subfolderChanges;
     bool m_readSubfolders = true;
     QHash<QByteArray, int> m_subfolders; // file-system name to kernel watch
+    // The subfolders not watched, each with its modification time as last looked at (-1: it
+    // could not be read), in the order the sweep takes them; and where each is in it.
+    struct Unwatched {
+        QByteArray name;
+        qint64 modified = -1;
+    };
+    std::vector<Unwatched> m_unwatched;
+    QHash<QByteArray, size_t> m_unwatchedAt;
+    size_t m_sweepNext = 0;
+    bool m_subfoldersKnown = false; // the last reading of the subfolders was complete
     QHash<QByteArray, int> m_linkedEntries; // files with other links: file-system name to kernel watch
     QSet<QByteArray> m_unwatchedLinked;     // files with other links that could not be watched
-    bool m_coversSubfolders = false;
     bool m_deliveryPending = false;
     bool m_keepsNames = false;
     bool m_followsReads = false;

@@ -8,8 +8,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMetaMethod>
 
 #include <algorithm>
+
+#include <time.h>
 
 namespace mv {
 
@@ -89,21 +92,37 @@ void LiveFolderListing::setWorkerReadHook(std::function<void(const QString& path
 
 // -- the folder -----------------------------------------------------------------------------
 
-// The share of the time that bringing the listings up to date may take while a folder
-// changes without pause, and the longest a change is held back for it.
+// The share of the thread's time that following a folder written without pause may take,
+// and the longest a change is held back for it. A news that comes after the folder rested
+// this long is told at once.
 constexpr qint64 updateShareDivisor = 50;
 constexpr int longestHoldMilliseconds = 1000;
+constexpr qint64 restedMilliseconds = 1000;
+
+namespace {
+
+qint64 threadCpuNanoseconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
+
+// How often the subfolders the kernel does not watch are looked at, a share each turn, while
+// a live view shows the listing: each within sweepTurns turns.
+constexpr int sweepMilliseconds = 1000;
+constexpr qsizetype sweepTurns = 4;
+constexpr qsizetype smallestSweep = 256;
 
 LiveFolderListing::LiveFolderListing(QString path)
     : m_path(std::move(path))
 {
     m_hold.setSingleShot(true);
     connect(&m_hold, &QTimer::timeout, this, &LiveFolderListing::holdEnded);
-}
-
-int LiveFolderListing::holdMilliseconds() const
-{
-    return int(std::min<qint64>(longestHoldMilliseconds, m_lastUpdateNanoseconds * updateShareDivisor / 1000000));
+    m_sweep.setInterval(sweepMilliseconds);
+    connect(&m_sweep, &QTimer::timeout, this, &LiveFolderListing::sweepTurn);
 }
 
 void LiveFolderListing::watchTold()
@@ -112,16 +131,28 @@ void LiveFolderListing::watchTold()
         m_toldWhileHeld = true;
         return;
     }
-    if (const int hold = holdMilliseconds(); hold > 0)
-        m_hold.start(hold);
-    Q_EMIT changed();
+    tell();
 }
 
 void LiveFolderListing::holdEnded()
 {
-    if (!std::exchange(m_toldWhileHeld, false))
-        return;
-    if (const int hold = holdMilliseconds(); hold > 0)
+    if (std::exchange(m_toldWhileHeld, false))
+        tell();
+}
+
+void LiveFolderListing::tell()
+{
+    // What the last news cost this thread, up to this one: the listings brought up to date,
+    // and all that its listeners did with it in the turns that followed (a view takes the
+    // changes in, lays its rows out and paints them). The next news waits that many times
+    // over, so that a folder written without pause is caught up with at a rate that leaves
+    // all but a small share of the thread to everything else.
+    const qint64 cpu = threadCpuNanoseconds();
+    const bool rested = !m_sinceTold.isValid() || m_sinceTold.elapsed() >= restedMilliseconds;
+    const qint64 cost = rested ? 0 : cpu - m_cpuWhenTold;
+    m_sinceTold.start();
+    m_cpuWhenTold = cpu;
+    if (const int hold = int(std::min<qint64>(longestHoldMilliseconds, cost * updateShareDivisor / 1000000)); hold > 0)
         m_hold.start(hold);
     Q_EMIT changed();
 }
@@ -240,13 +271,16 @@ bool LiveFolderListing::ensureWatch()
     return true;
 }
 
-bool LiveFolderListing::refresh()
+bool LiveFolderListing::refresh(Catch catching)
 {
-    if (!ensureWatch() || !m_watch->stampBeforeReading()) {
-        // Subfolders not all watched, or changes not seen: what is told is not all there is.
+    // Subfolders not watched are all looked at when every change is asked for; otherwise by
+    // turns, in the listing's own time (see sweepTurn).
+    if (!ensureWatch() || !m_watch->catchUp(catching == Catch::exactly ? -1 : 0)) {
+        // Changes not seen, or subfolders that cannot be read: what is told is not all there is.
         markStale();
         return false;
     }
+    followUnwatchedSubfolders();
     const FolderWatch::NamedChanges changes = m_watch->takeNamedChanges();
     if (changes.everything) {
         // Every view reads whole, and names the linked files anew.
@@ -263,10 +297,6 @@ bool LiveFolderListing::refresh()
     QSet<QByteArray> linked;
     const std::vector<View::Changed> read = readChanged(m_path, changes.names, &linked);
     m_watch->forgetLinkedEntries(changes.names - linked);
-    // Only the merging is timed: each changed entry is read once however long changes are held,
-    // while every merge goes over the whole listing.
-    QElapsedTimer updating;
-    updating.start();
     for (const std::shared_ptr<View>& view : views) {
         if (view->m_warming.valid()) {
             view->m_backlog.unite(changes.names);
@@ -274,9 +304,33 @@ bool LiveFolderListing::refresh()
             view->apply(read);
         }
     }
-    m_lastUpdateNanoseconds = updating.nsecsElapsed();
     followLinked(linked);
     return true;
+}
+
+void LiveFolderListing::followUnwatchedSubfolders()
+{
+    // Only while someone follows the listing as it changes: a reader that asks is answered
+    // with every subfolder looked at.
+    const bool followed = m_watch && m_watch->unwatchedSubfolderCount() > 0
+                          && isSignalConnected(QMetaMethod::fromSignal(&LiveFolderListing::changed));
+    if (!followed)
+        m_sweep.stop();
+    else if (!m_sweep.isActive())
+        m_sweep.start();
+}
+
+void LiveFolderListing::sweepTurn()
+{
+    followUnwatchedSubfolders();
+    if (!m_sweep.isActive())
+        return;
+    // A share of them each turn: every one is looked at within sweepTurns turns, each turn
+    // short however many there are.
+    const qsizetype count = m_watch->unwatchedSubfolderCount();
+    const qsizetype share = std::max<qsizetype>(smallestSweep, (count + sweepTurns - 1) / sweepTurns);
+    if (m_watch->sweepUnwatchedSubfolders(share) > 0)
+        watchTold();
 }
 
 void LiveFolderListing::followLinked(const QSet<QByteArray>& names)
@@ -306,17 +360,66 @@ LiveFolderListing::View::View(std::shared_ptr<LiveFolderListing> folder, Options
 
 LiveFolderListing::View::~View() = default;
 
-std::optional<PortalScanResult> LiveFolderListing::View::current()
+bool LiveFolderListing::View::catchUp(Catch catching)
 {
-    if (!m_folder->refresh())
-        return std::nullopt;
+    if (!m_folder->refresh(catching))
+        return false;
     takeWarmReading(true);
     if (m_stale) {
-        adopt(read(m_folder->m_path, m_options));
+        QSet<QByteArray> linked = adopt(read(m_folder->m_path, m_options));
         m_stale = false;
-        m_folder->followLinked(std::exchange(m_reading.linked, {}));
+        m_folder->followLinked(linked);
     }
-    return m_reading.result;
+    return true;
+}
+
+std::optional<PortalScanResult> LiveFolderListing::View::current(Catch catching)
+{
+    if (!catchUp(catching))
+        return std::nullopt;
+    return heldResult();
+}
+
+const PortalScanResult& LiveFolderListing::View::heldResult()
+{
+    if (!m_result) {
+        PortalScanResult result;
+        result.isMissing = m_isMissing;
+        result.entries.reserve(m_entries.size());
+        for (const SharedPortalEntry& entry : std::as_const(m_entries))
+            result.entries.append(*entry);
+        m_result = std::move(result);
+    }
+    return *m_result;
+}
+
+std::optional<LiveFolderListing::SharedListing> LiveFolderListing::View::currentShared(Catch catching)
+{
+    if (!catchUp(catching))
+        return std::nullopt;
+    return SharedListing{m_entries, m_isMissing, m_version};
+}
+
+std::optional<QList<LiveFolderListing::Change>> LiveFolderListing::View::changesSince(quint64 version) const
+{
+    if (version < m_changesFrom || version > m_version)
+        return std::nullopt;
+    // The changes kept lead from m_changesFrom to m_version, one state each.
+    return QList<Change>(m_changes.cbegin() + qsizetype(version - m_changesFrom), m_changes.cend());
+}
+
+void LiveFolderListing::View::record(Change change)
+{
+    // A holder that follows the listing takes a few changes in step by step; past this many
+    // it takes the listing whole, which costs it no more.
+    constexpr size_t mostKeptChanges = 16;
+    ++m_version;
+    m_changes.push_back(std::move(change));
+    if (m_changes.size() > mostKeptChanges) {
+        m_changes.pop_front();
+        ++m_changesFrom;
+    }
+    m_result.reset();
 }
 
 std::optional<PortalScanResult> LiveFolderListing::View::currentIfKept()
@@ -324,12 +427,12 @@ std::optional<PortalScanResult> LiveFolderListing::View::currentIfKept()
     // A listing to be read whole anyway is left alone where its folder's watch is not opened or
     // not every subfolder is watched: opening it, or looking for subfolders to watch, goes
     // through the whole folder.
-    if (isWarming() || (m_stale && !m_folder->coversSubfolders()) || !m_folder->refresh())
+    if (isWarming() || (m_stale && !m_folder->coversSubfolders()) || !m_folder->refresh(Catch::exactly))
         return std::nullopt;
     takeWarmReading(false);
     if (m_stale)
         return std::nullopt;
-    return m_reading.result;
+    return heldResult();
 }
 
 void LiveFolderListing::View::takeWarmReading(bool wait)
@@ -340,21 +443,34 @@ void LiveFolderListing::View::takeWarmReading(bool wait)
         return;
     Reading warmed = m_warming.get();
     m_warming = {};
-    QSet<QByteArray> linked = std::move(warmed.linked);
-    adopt(std::move(warmed));
+    QSet<QByteArray> linked = adopt(std::move(warmed));
     m_stale = false;
     apply(readChanged(m_folder->m_path, std::exchange(m_backlog, {}), &linked));
     m_folder->followLinked(linked);
 }
 
-void LiveFolderListing::View::adopt(Reading reading)
+QSet<QByteArray> LiveFolderListing::View::adopt(Reading reading)
 {
-    m_reading = std::move(reading);
+    QList<SharedPortalEntry> entries;
+    entries.reserve(reading.result.entries.size());
+    for (PortalFileEntry& entry : reading.result.entries)
+        entries.append(SharedPortalEntry(std::move(entry)));
+    m_entries = std::move(entries);
+    m_isMissing = reading.result.isMissing;
+    m_keys = std::move(reading.keys);
+    m_raws = std::move(reading.raws);
+    m_present = std::move(reading.present);
+    m_result.reset();
+    // Read whole: whoever follows the listing takes it whole too.
+    ++m_version;
+    m_changes.clear();
+    m_changesFrom = m_version;
+    return std::move(reading.linked);
 }
 
 void LiveFolderListing::View::apply(const std::vector<Changed>& changes)
 {
-    if (changes.empty() || m_reading.result.isMissing)
+    if (changes.empty() || m_isMissing)
         return;
     const detail::EntryOrder order(m_options.sortMode, m_options.manualOrder);
     const QString query = m_options.filter.trimmed();
@@ -394,14 +510,13 @@ void LiveFolderListing::View::apply(const std::vector<Changed>& changes)
 
     // Of the changed entries, those the listing holds now drop out: looked for only among them,
     // and only until each is found.
-    Reading& kept = m_reading;
     std::vector<QByteArray> dropping;
     for (const Changed& change : changes) {
-        if (kept.present.remove(change.raw))
+        if (m_present.remove(change.raw))
             dropping.push_back(change.raw);
     }
     for (const Made& entry : made)
-        kept.present.insert(entry.raw);
+        m_present.insert(entry.raw);
     const QSet<QByteArray> droppingSet = dropping.size() > 8
                                              ? QSet<QByteArray>(dropping.cbegin(), dropping.cend())
                                              : QSet<QByteArray>();
@@ -416,13 +531,8 @@ void LiveFolderListing::View::apply(const std::vector<Changed>& changes)
         return found;
     };
 
-    const qsizetype count = kept.result.entries.size();
-    // Entries no one else holds now move over instead of being copied.
-    QList<PortalFileEntry> keptEntries = std::move(kept.result.entries);
-    const bool own = keptEntries.isDetached();
-    const auto keptRow = [&](qsizetype i) {
-        return Row{&std::as_const(keptEntries).at(i), &kept.keys[size_t(i)], &kept.raws[size_t(i)]};
-    };
+    const qsizetype count = m_entries.size();
+    const auto keptRow = [&](qsizetype i) { return Row{&*m_entries.at(i), &m_keys[size_t(i)], &m_raws[size_t(i)]}; };
 
     // The place of each changed entry among the kept ones (the ones dropping out still there,
     // which are in order too): found by halving when the changes are few against a long
@@ -450,34 +560,46 @@ void LiveFolderListing::View::apply(const std::vector<Changed>& changes)
     }
 
     // One pass over the kept entries: those dropping out are left behind, the changed ones as
-    // they are now go in at their places.
-    Reading merged;
-    merged.present = std::move(kept.present);
-    merged.result.isMissing = kept.result.isMissing;
-    merged.result.entries.reserve(count + qsizetype(made.size()));
-    merged.keys.reserve(size_t(count) + made.size());
-    merged.raws.reserve(size_t(count) + made.size());
+    // they are now go in at their places. An entry read again and found as it was stays as
+    // it was: no change. Entries no one else holds move over instead of being copied.
+    const bool own = m_entries.isDetached();
+    SharedPortalEntry* owned = own ? m_entries.data() : nullptr;
+    QList<SharedPortalEntry> entries;
+    std::vector<QByteArray> keys;
+    std::vector<QByteArray> raws;
+    entries.reserve(count + qsizetype(made.size()));
+    keys.reserve(size_t(count) + made.size());
+    raws.reserve(size_t(count) + made.size());
+    Change change;
     size_t next = 0;
-    const auto takeMadeAt = [&](qsizetype place) {
-        for (; next < made.size() && places[next] == place; ++next) {
-            merged.result.entries.append(std::move(made[next].entry));
-            merged.keys.push_back(std::move(made[next].key));
-            merged.raws.push_back(std::move(made[next].raw));
+    for (qsizetype i = 0; i <= count; ++i) {
+        bool unchanged = false;
+        for (; next < made.size() && places[next] == i; ++next) {
+            Made& entry = made[next];
+            if (i < count && entry.raw == m_raws[size_t(i)] && *m_entries.at(i) == entry.entry) {
+                unchanged = true; // the last placed here: it ties with none but itself
+                continue;
+            }
+            change.came.append({entries.size(), SharedPortalEntry(std::move(entry.entry))});
+            entries.append(change.came.constLast().second);
+            keys.push_back(std::move(entry.key));
+            raws.push_back(std::move(entry.raw));
         }
-    };
-    for (qsizetype i = 0; i < count; ++i) {
-        takeMadeAt(i);
-        if (drops(kept.raws[size_t(i)]))
+        if (i == count)
+            break;
+        if (drops(m_raws[size_t(i)]) && !unchanged) {
+            change.left.append(i);
             continue;
-        if (own)
-            merged.result.entries.append(std::move(keptEntries[i]));
-        else
-            merged.result.entries.append(std::as_const(keptEntries).at(i));
-        merged.keys.push_back(std::move(kept.keys[size_t(i)]));
-        merged.raws.push_back(std::move(kept.raws[size_t(i)]));
+        }
+        entries.append(own ? std::move(owned[i]) : m_entries.at(i));
+        keys.push_back(std::move(m_keys[size_t(i)]));
+        raws.push_back(std::move(m_raws[size_t(i)]));
     }
-    takeMadeAt(count);
-    m_reading = std::move(merged);
+    m_entries = std::move(entries);
+    m_keys = std::move(keys);
+    m_raws = std::move(raws);
+    if (!change.left.isEmpty() || !change.came.isEmpty())
+        record(std::move(change));
 }
 
 } // namespace mv

@@ -5,6 +5,7 @@
 #include "core/store/FolderWatch.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
@@ -27,10 +29,21 @@ namespace mv {
 // view of a portal, the store's widget snapshot and its search share them: one reading of the
 // folder per change, however many read the listing.
 //
+// A listing's entries are shared (SharedPortalEntry) with whoever holds it, and it keeps the
+// last changes it went through as rows left and came (Change): a view that follows it takes
+// those in, at the cost of the rows that changed, instead of the whole listing.
+//
 // A listing is read whole only at first, after the kernel lost changes, when the folder
 // itself moved, is gone or the path names another folder, and while its changes cannot be
-// followed at all (a network file system, a subfolder that cannot be watched); then current()
-// gives none and the caller reads the folder itself, as before there was a watch.
+// followed at all (a network file system, a folder whose subfolders cannot be read); then
+// current() gives none and the caller reads the folder itself, as before there was a watch.
+//
+// A subfolder's date moves with its own entries, which the folder hears nothing of: each
+// subfolder is watched, up to a budget of the kernel's watches (see FolderWatch). Past it, the
+// others are looked at instead: all of them when a listing is asked for with every change,
+// and a share of them each second while a live view follows the listing, so that one shows
+// such a change within a few seconds. Changes of the folder's own entries are followed one by
+// one all the same.
 //
 // A file with other links can be changed through one in another folder, of which the folder
 // hears nothing: each such file is watched on its own (FolderWatch::watchLinkedEntries), so
@@ -60,6 +73,26 @@ public:
     // The folder at `path` read whole with `options`; safe on any thread.
     [[nodiscard]] static Reading read(const QString& path, const Options& options);
 
+    // A listing whose entries are shared with the live listing it was taken from, and the
+    // number of that listing's state.
+    struct SharedListing {
+        QList<SharedPortalEntry> entries;
+        bool isMissing = false;
+        quint64 version = 0;
+    };
+    // One bringing up to date of a listing, as rows of a list: the entries at the rows `left`
+    // of the listing before (ascending) went, then those of `came` went in at their rows of the
+    // listing after (ascending). An entry that changed, in place or to another row, leaves and
+    // comes back under its name.
+    struct Change {
+        QList<qsizetype> left;
+        QList<std::pair<qsizetype, SharedPortalEntry>> came;
+    };
+    // How far a listing is brought up to date when asked: with every change there is
+    // (`exactly`: subfolders the kernel does not watch are looked at too), or with the changes
+    // told so far (`asTold`: such subfolders as last looked at, see LiveFolderListing::changed).
+    enum class Catch { exactly, asTold };
+
     // One way of listing the folder, shared by every holder that lists it so on this thread.
     class View final {
     public:
@@ -70,12 +103,18 @@ public:
         // The listing as the folder holds it now, every change told so far applied; none when
         // the folder's changes cannot be followed now (the caller reads the folder itself).
         // Waits for a reading started on a worker thread that has not finished.
-        std::optional<PortalScanResult> current();
-        // The same when it needs no reading of the folder whole, only of what changed: none
+        std::optional<PortalScanResult> current(Catch catching = Catch::exactly);
+        // The same with its entries shared, for a holder that follows it change by change.
+        std::optional<SharedListing> currentShared(Catch catching = Catch::exactly);
+        // The listing when it needs no reading of the folder whole, only of what changed: none
         // while it was never read, its changes were lost, a worker still reads it, or its changes
         // cannot be followed now (the caller reads the folder, elsewhere if it must not wait).
         // Never waits, and never goes through the whole folder to watch it.
         std::optional<PortalScanResult> currentIfKept();
+        // The changes from the state numbered `version` to the current one, in order; none
+        // when they are no longer all known (the listing was read whole meanwhile, or many
+        // changes came): the holder then takes the listing whole.
+        std::optional<QList<Change>> changesSince(quint64 version) const;
         const Options& options() const { return m_options; }
         LiveFolderListing& folder() const { return *m_folder; }
         // Whether a reading started on a worker thread is still under way, so that current()
@@ -93,10 +132,16 @@ public:
             QByteArray raw;
             std::optional<PortalFileEntry> entry; // none when it is gone
         };
-        void adopt(Reading reading);
+        // Brings the listing up to date; false when the folder's changes cannot be followed.
+        bool catchUp(Catch catching);
+        // The listing as held now, its entries copied out once per state.
+        const PortalScanResult& heldResult();
+        // Takes `reading` as the listing; gives the names of its files with other links.
+        QSet<QByteArray> adopt(Reading reading);
         void apply(const std::vector<Changed>& changes);
         // Takes over a reading of the worker that has finished (or, with `wait`, once it has).
         void takeWarmReading(bool wait);
+        void record(Change change);
 
         std::shared_ptr<LiveFolderListing> m_folder;
         Options m_options;
@@ -104,7 +149,18 @@ public:
         std::shared_future<Reading> m_warming;
         std::future<void> m_worker; // joined when the view goes: the worker tells its end
         QSet<QByteArray> m_backlog; // names changed while the worker read
-        Reading m_reading;
+        // The listing: its entries, and each one's collation key and file-system name.
+        QList<SharedPortalEntry> m_entries;
+        bool m_isMissing = false;
+        std::vector<QByteArray> m_keys;
+        std::vector<QByteArray> m_raws;
+        QSet<QByteArray> m_present; // the same names, to find a changed one among them
+        // The entries as the portal engine lists them, made when first asked after a change.
+        std::optional<PortalScanResult> m_result;
+        // The number of the listing's state, and the last changes that led to it.
+        quint64 m_version = 0;
+        quint64 m_changesFrom = 0; // the changes kept go back to this state
+        std::deque<Change> m_changes;
     };
 
     // The view of the folder at `path` (standardized, absolute) with `options` on this thread,
@@ -124,7 +180,7 @@ public:
 
 Q_SIGNALS:
     // Changes arrived from the event loop (at most once per reading of the kernel's queue, and
-    // no more often than bringing the listings up to date allows, see holdMilliseconds);
+    // no more often than following them allows, see tell());
     // current() of any view applies them.
     void changed();
     // A reading started on a worker thread (warmView) has finished: current() no longer waits.
@@ -145,7 +201,7 @@ private:
     std::shared_ptr<View> find(const Options& options);
     // Watches the folder anew when needed, then applies what changed to every view; false
     // when its changes cannot be followed now.
-    bool refresh();
+    bool refresh(Catch catching);
     // Watches the files of `names`, which have other links, one by one (a change through a link
     // in another folder tells this one nothing), and reads again those newly watched.
     void followLinked(const QSet<QByteArray>& names);
@@ -155,17 +211,20 @@ private:
 
     void watchTold();
     void holdEnded();
-    // How long changes told after one are held back: a long listing costs more to merge
-    // changes into, so a folder written without pause is caught up with at a rate that leaves
-    // all but a small share of the time to the program that writes.
-    int holdMilliseconds() const;
+    // Starts or stops looking at the subfolders the kernel does not watch, by turns.
+    void followUnwatchedSubfolders();
+    void sweepTurn();
+    // Tells of changes, and holds back those told after for a while (see tell()).
+    void tell();
 
     QString m_path;
     std::unique_ptr<FolderWatch> m_watch;
     QList<std::weak_ptr<View>> m_views;
     QTimer m_hold;
+    QTimer m_sweep;
     bool m_toldWhileHeld = false;
-    qint64 m_lastUpdateNanoseconds = 0; // the last merge of changes into every view
+    QElapsedTimer m_sinceTold;
+    qint64 m_cpuWhenTold = 0; // the thread's CPU time when changes were last told
 };
 
 } // namespace mv

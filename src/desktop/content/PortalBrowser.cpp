@@ -57,13 +57,40 @@ const PortalScanResult& PortalBrowser::listing() const
     return m_watcher->scanResult();
 }
 
+const QList<SharedPortalEntry>& PortalBrowser::listedEntries() const
+{
+    return m_watcher->sharedEntries();
+}
+
+bool PortalBrowser::isListingMissing() const
+{
+    return m_watcher->isMissing();
+}
+
+quint64 PortalBrowser::listingNumber() const
+{
+    return m_watcher->publication();
+}
+
+std::optional<QList<LiveFolderListing::Change>> PortalBrowser::listingChangesSince(quint64 number) const
+{
+    return m_watcher->changesSince(number);
+}
+
 std::optional<PortalFileEntry> PortalBrowser::listedSelection() const
 {
     if (!m_selectedEntryID)
         return std::nullopt;
-    for (const PortalFileEntry& entry : listing().entries) {
-        if (entry.id() == *m_selectedEntryID)
-            return entry;
+    const QString& selected = *m_selectedEntryID;
+    for (const SharedPortalEntry& entry : listedEntries()) {
+        // Working out an id takes far longer than a look at the name, which ends the path of
+        // an entry whose name is exact; one that is not keeps its bytes in its id instead.
+        const QString& name = entry->name;
+        const bool mayBe = (selected.endsWith(name) && selected.size() > name.size()
+                            && selected.at(selected.size() - name.size() - 1) == u'/')
+                           || name.contains(QChar::ReplacementCharacter);
+        if (mayBe && entry->id() == selected)
+            return *entry;
     }
     return std::nullopt; // selected, but no longer listed
 }

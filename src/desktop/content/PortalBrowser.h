@@ -2,6 +2,7 @@
 
 #include "core/engine/PortalTypes.h"
 #include "core/models/FenceModels.h"
+#include "core/store/LiveFolderListing.h"
 
 #include <QList>
 #include <QObject>
@@ -46,6 +47,12 @@ public:
     std::optional<PortalFileEntry> listedSelection() const;
     // What the folder shown holds now.
     const PortalScanResult& listing() const;
+    // The same with its entries shared, its number, and the changes that lead to it from an
+    // earlier one (see PortalDirectoryWatcher::changesSince), for a view that follows it.
+    const QList<SharedPortalEntry>& listedEntries() const;
+    bool isListingMissing() const;
+    quint64 listingNumber() const;
+    std::optional<QList<LiveFolderListing::Change>> listingChangesSince(quint64 number) const;
     const PortalDirectoryWatcher& watcher() const { return *m_watcher; }
 
     // The trail. Each change lists the new folder shown at once.

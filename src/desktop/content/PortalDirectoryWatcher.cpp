@@ -56,8 +56,7 @@ void PortalDirectoryWatcher::updateWatch(const std::optional<QUrl>& url,
 {
     if (!url) {
         stop();
-        m_scanResult = PortalScanResult{{}, true};
-        Q_EMIT scanResultChanged();
+        publish(PortalScanResult{{}, true});
         return;
     }
 
@@ -186,35 +185,84 @@ void PortalDirectoryWatcher::publishScan(const WatchConfig& config)
 {
     const std::optional<QString> folderPath = localFolderPath(config.url);
     if (!folderPath) {
-        m_scanResult = PortalScanResult{{}, true};
-        Q_EMIT scanResultChanged();
+        publish(PortalScanResult{{}, true});
         return;
     }
     // The folder's listing with these options, under the same watch.
     if (m_view && m_view->folder().path() == *folderPath && m_view->options() != config.options)
         setView(LiveFolderListing::view(*folderPath, config.options));
-    // Watched anew first when the folder was deleted, moved away or replaced meanwhile.
-    std::optional<PortalScanResult> current =
-        m_view && m_view->folder().path() == *folderPath ? m_view->current() : std::nullopt;
+    // Watched anew first when the folder was deleted, moved away or replaced meanwhile. The
+    // subfolders the kernel does not watch are looked at by the listing in its own time.
+    std::optional<LiveFolderListing::SharedListing> current =
+        m_view && m_view->folder().path() == *folderPath ? m_view->currentShared(LiveFolderListing::Catch::asTold)
+                                                         : std::nullopt;
     if (current) {
-        m_scanResult = std::move(*current);
         if (!m_watchedPath) {
             m_watchedPath = folderPath;
             m_returnWatch.reset();
         }
-    } else {
-        // Its changes cannot all be followed now: read whole.
-        m_scanResult = FolderPortalEngine::scanDirectory(*folderPath, config.options);
-        if (m_scanResult.isMissing) {
-            // Gone: waited for under its path.
-            m_watchedPath.reset();
-            waitForReturn(*folderPath);
-        } else if (m_watchedPath && !m_uncoveredRescan.isActive()) {
-            // A subfolder that cannot be watched is caught by listing again after a while.
-            m_uncoveredRescan.start();
-        }
+        publish(*current);
+        return;
     }
+    // Its changes cannot all be followed now: read whole.
+    PortalScanResult result = FolderPortalEngine::scanDirectory(*folderPath, config.options);
+    if (result.isMissing) {
+        // Gone: waited for under its path.
+        m_watchedPath.reset();
+        waitForReturn(*folderPath);
+    } else if (m_watchedPath && !m_uncoveredRescan.isActive()) {
+        // A subfolder that cannot be watched is caught by listing again after a while.
+        m_uncoveredRescan.start();
+    }
+    publish(result);
+}
+
+void PortalDirectoryWatcher::publish(const LiveFolderListing::SharedListing& listing)
+{
+    m_lastChanges = m_publishedView.lock() == m_view ? m_view->changesSince(m_publishedVersion) : std::nullopt;
+    m_publishedView = m_view;
+    m_publishedVersion = listing.version;
+    m_sharedEntries = listing.entries;
+    m_isMissing = listing.isMissing;
+    m_scanResult.reset();
+    ++m_publication;
     Q_EMIT scanResultChanged();
+}
+
+void PortalDirectoryWatcher::publish(const PortalScanResult& result)
+{
+    m_lastChanges.reset();
+    m_publishedView.reset();
+    m_sharedEntries.clear();
+    m_sharedEntries.reserve(result.entries.size());
+    for (const PortalFileEntry& entry : result.entries)
+        m_sharedEntries.append(SharedPortalEntry(entry));
+    m_isMissing = result.isMissing;
+    m_scanResult = result;
+    ++m_publication;
+    Q_EMIT scanResultChanged();
+}
+
+const PortalScanResult& PortalDirectoryWatcher::scanResult() const
+{
+    if (!m_scanResult) {
+        PortalScanResult result;
+        result.isMissing = m_isMissing;
+        result.entries.reserve(m_sharedEntries.size());
+        for (const SharedPortalEntry& entry : m_sharedEntries)
+            result.entries.append(*entry);
+        m_scanResult = std::move(result);
+    }
+    return *m_scanResult;
+}
+
+std::optional<QList<LiveFolderListing::Change>> PortalDirectoryWatcher::changesSince(quint64 publication) const
+{
+    if (publication == m_publication)
+        return QList<LiveFolderListing::Change>();
+    if (publication + 1 == m_publication)
+        return m_lastChanges;
+    return std::nullopt;
 }
 
 } // namespace mv

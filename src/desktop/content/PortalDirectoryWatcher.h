@@ -28,6 +28,9 @@ class FolderWatch;
 // existing parent is watched for entries alone, and when the name comes back the folder is
 // watched and listed again. Events, not polling: a hidden or idle fence then costs nothing.
 //
+// Each listing published is numbered and comes with the changes since the one before, where
+// they are known, so that a view of it takes in only what changed.
+//
 // Everything runs on the thread that owns the watcher, the main thread.
 class PortalDirectoryWatcher final : public QObject {
     Q_OBJECT
@@ -48,7 +51,16 @@ public:
     ~PortalDirectoryWatcher() override;
 
     // The last listing published; entries empty and not missing until the first one.
-    const PortalScanResult& scanResult() const { return m_scanResult; }
+    const PortalScanResult& scanResult() const;
+    // The same with its entries shared with the folder's listing: what a view of it takes.
+    const QList<SharedPortalEntry>& sharedEntries() const { return m_sharedEntries; }
+    bool isMissing() const { return m_isMissing; }
+    // The number of the last listing published, counted from 0 (none yet).
+    quint64 publication() const { return m_publication; }
+    // The changes that lead from the listing published as `publication` to the last one, in
+    // order; none when they are not known (another folder or options, the folder read whole):
+    // the listing is then taken whole.
+    std::optional<QList<LiveFolderListing::Change>> changesSince(quint64 publication) const;
     // The folder watched; none while nothing is, also after the folder failed to open.
     const std::optional<QString>& watchedPath() const { return m_watchedPath; }
     // The configuration of the last listing asked for; none initially and after stop().
@@ -87,8 +99,21 @@ private:
     // Watches and lists the folder once it is back under its path.
     void rearmIfBack();
     void publishScan(const WatchConfig& config);
+    // Publishes a listing: shared with the folder's listing (with the changes since the last
+    // one, when known), or as read whole.
+    void publish(const LiveFolderListing::SharedListing& listing);
+    void publish(const PortalScanResult& result);
 
-    PortalScanResult m_scanResult;
+    // The listing published, with its entries shared; the engine's form is made when asked.
+    QList<SharedPortalEntry> m_sharedEntries;
+    bool m_isMissing = false;
+    mutable std::optional<PortalScanResult> m_scanResult;
+    quint64 m_publication = 0;
+    // What the last publication took from the folder's listing: its state, and the changes
+    // that led there from the publication before.
+    std::weak_ptr<LiveFolderListing::View> m_publishedView;
+    quint64 m_publishedVersion = 0;
+    std::optional<QList<LiveFolderListing::Change>> m_lastChanges;
     std::shared_ptr<LiveFolderListing::View> m_view; // the folder's listing with the last options
     std::unique_ptr<FolderWatch> m_returnWatch; // the nearest existing parent, while the folder is away
     std::optional<QString> m_watchedPath;

@@ -3,8 +3,26 @@
 namespace mv {
 
 PortalEntryModel::PortalEntryModel(QObject* parent)
-    : KeyedListModel([](const PortalFileEntry& entry) { return entry.id(); }, parent)
+    : KeyedListModel([](const SharedPortalEntry& entry) { return entry->id(); }, parent)
 {
+}
+
+void PortalEntryModel::setEntries(const QList<PortalFileEntry>& entries)
+{
+    QList<SharedPortalEntry> shared;
+    shared.reserve(entries.size());
+    for (const PortalFileEntry& entry : entries)
+        shared.append(SharedPortalEntry(entry));
+    setRecords(shared);
+}
+
+QList<PortalFileEntry> PortalEntryModel::entries() const
+{
+    QList<PortalFileEntry> entries;
+    entries.reserve(records().size());
+    for (const SharedPortalEntry& entry : records())
+        entries.append(*entry);
+    return entries;
 }
 
 QVariant PortalEntryModel::data(const QModelIndex& index, int role) const

@@ -253,17 +253,38 @@ void PortalTabView::refresh(const FenceModel& fence, const FenceTab& tab)
     }
     refreshBreadcrumbs(fence);
 
-    const PortalScanResult& listing = m_browser.listing();
     m_list->setAppearance(fence.style.displayDensity, fence.style.iconScale, fence.style.tint);
-    m_model->setEntries(listing.entries);
+    showListing();
     m_list->setSelectedEntryID(m_browser.selectedEntryID());
 
     State state = State::entries;
-    if (listing.isMissing)
+    if (m_browser.isListingMissing())
         state = State::missing;
-    else if (listing.entries.isEmpty())
+    else if (m_browser.listedEntries().isEmpty())
         state = State::empty;
     showState(state, fence, tab);
+}
+
+void PortalTabView::showListing()
+{
+    // The changes since the listing shown, as they were made, where they are known: a long
+    // listing with a few changes costs the rows that changed, not every row.
+    const quint64 number = m_browser.listingNumber();
+    if (m_shownListing && *m_shownListing == number)
+        return;
+    using Changes = QList<PortalEntryModel::Change>;
+    const std::optional<QList<LiveFolderListing::Change>> changes =
+        m_shownListing ? m_browser.listingChangesSince(*m_shownListing) : std::nullopt;
+    m_shownListing = number;
+    if (!changes) {
+        m_model->setEntries(m_browser.listedEntries());
+        return;
+    }
+    Changes steps;
+    steps.reserve(changes->size());
+    for (const LiveFolderListing::Change& change : *changes)
+        steps.append({change.left, change.came});
+    m_model->applyChanges(steps, m_browser.listedEntries());
 }
 
 PortalBreadcrumbBar* PortalTabView::breadcrumbBar() const

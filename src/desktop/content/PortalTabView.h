@@ -153,6 +153,8 @@ private:
     void openMenu(QMenu* menu, QWidget* button);
     void showState(State state, const FenceModel& fence, const FenceTab& tab);
     void refreshBreadcrumbs(const FenceModel& fence);
+    // Brings the entry rows to the browser's listing.
+    void showListing();
     void entryPressed(const QModelIndex& index);
     void entryActivated(const QModelIndex& index);
     void showEntryMenu(const QModelIndex& index, const QPoint& globalPosition);
@@ -178,6 +180,7 @@ private:
     LiquidGlassPillButton* m_chooseFolderButton;
     PortalEntryListView* m_list;
     PortalEntryModel* m_model;
+    std::optional<quint64> m_shownListing; // the number of the listing the rows show
 };
 
 } // namespace mv

@@ -47,9 +47,13 @@ TileGridListView::TileGridListView(DesignEnvironment* environment, ActivationGes
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateEdgeFade(); });
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateEdgeFade(); });
 
-    // Start in the grid; setAppearance switches when the fence says otherwise.
-    setViewMode(QListView::IconMode);
+    // Start in the grid; setAppearance switches when the fence says otherwise. Both densities
+    // lay the rows out as a list does, the grid wrapping them into rows of tiles: every cell is
+    // alike, so laying out many rows stays a short pass over them (an icon view places each
+    // tile on its own, at every change of the rows).
     setMovement(QListView::Static);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
     setSpacing(0);
 }
 
@@ -60,18 +64,9 @@ void TileGridListView::setAppearance(FenceDisplayDensity density, double iconSca
     const bool layoutChanged = density != m_density || iconScale != m_iconScale;
     if (density != m_density) {
         m_density = density;
-        // QListView hands the viewport's drop acceptance to the movement of each new mode (off,
-        // for static tiles): a view whose tiles take drops would stop taking them, and a drop
-        // on a tile would fall through to the view around it.
-        const bool tilesTakeDrops = viewport()->acceptDrops();
-        if (density == FenceDisplayDensity::grid) {
-            setViewMode(QListView::IconMode);
-            setMovement(QListView::Static); // IconMode would let tiles be dragged around
-        } else {
-            setViewMode(QListView::ListMode);
-        }
-        setSpacing(0);
-        viewport()->setAcceptDrops(tilesTakeDrops);
+        const bool grid = density == FenceDisplayDensity::grid;
+        setFlow(grid ? QListView::LeftToRight : QListView::TopToBottom);
+        setWrapping(grid);
     }
     m_iconScale = iconScale;
     if (layoutChanged) {

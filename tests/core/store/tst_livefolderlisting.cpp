@@ -4,6 +4,7 @@
 #include "core/store/FolderWatch.h"
 #include "support/FolderWatchFlush.h"
 #include "support/InotifyWatches.h"
+#include "support/ChangeSequence.h"
 #include "support/ListingChanges.h"
 
 #include <QDir>
@@ -31,15 +32,8 @@ namespace {
 constexpr int deliveryTimeout = 5000;
 
 using Options = PortalListingOptions;
-
-// The names the sequence picks from: cases, scripts, extensions, hidden names and names that
-// collate alike but differ in code points, so that every order has ties to break by name.
-const QStringList namePool = {
-    u"alpha.txt"_s, u"Alpha.txt"_s, u"beta.MD"_s,    u"报告.pdf"_s,    u"报告 2.pdf"_s, u"zeta"_s,
-    u".hidden"_s,   u".conf.ini"_s, u"photo.JPG"_s,  u"photo.jpg"_s,   u"draft."_s,     u"a.tar.gz"_s,
-    u"Ünïcode.txt"_s, u"unicode.txt"_s, u"𝒳 math.png"_s, u"数据表.xlsx"_s, u"notes-1.md"_s, u"notes-10.md"_s,
-};
-const QStringList folderPool = {u"Docs"_s, u"Photos.app"_s, u".cache"_s, u"Music"_s, u"项目"_s};
+using test::setTimes;
+using test::writeBytes;
 
 // The options a sort order is checked with: hidden files and extensions each shown and not,
 // a filter, and for the manual order the names it places first.
@@ -56,115 +50,6 @@ QList<Options> optionsFor(FenceSortMode mode)
     return all;
 }
 
-bool setTimes(const QByteArray& path, qint64 accessed, qint64 modified)
-{
-    const struct timespec times[2] = {{accessed, 0}, {modified, 0}};
-    return ::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-bool writeBytes(const QByteArray& path, qsizetype size, int flags)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | flags, 0644);
-    if (fd < 0)
-        return false;
-    const QByteArray bytes(size, 'x');
-    const bool written = ::write(fd, bytes.constData(), size_t(size)) == ssize_t(size);
-    return ::close(fd) == 0 && written;
-}
-
-// A random sequence of what other programs do to a folder: make, remove, rename (within it,
-// out of it and into it), write, touch, read, and change subfolders' own entries.
-class ChangeSequence final {
-public:
-    ChangeSequence(const QString& folder, const QString& outside, quint32 seed)
-        : m_folder(folder), m_outside(outside), m_random(seed)
-    {
-    }
-
-    // Makes one change; its description, for the failure message. Empty when it failed.
-    QString step()
-    {
-        const QString name = pick(namePool);
-        const QString sub = pick(folderPool);
-        const qint64 time = test::listingBase + m_random.bounded(1000) * 60;
-        switch (m_random.bounded(13)) {
-        case 0:
-        case 1:
-            return made(in(name), writeBytes(path(in(name)), m_random.bounded(5000), O_CREAT | O_TRUNC)
-                                      && setTimes(path(in(name)), time - m_random.bounded(2) * 3600, time),
-                        u"make "_s);
-        case 2:
-            return made(in(name), ::unlink(path(in(name))) == 0 || errno == ENOENT || errno == EISDIR, u"remove "_s);
-        case 3: {
-            const QString to = pick(namePool);
-            return made(in(name) + u" -> "_s + to, ::rename(path(in(name)), path(in(to))) == 0 || errno == ENOENT
-                                                     || errno == EISDIR || errno == ENOTDIR,
-                        u"rename "_s);
-        }
-        case 4:
-            return made(in(name), ::rename(path(in(name)), path(m_outside + u'/' + name)) == 0 || errno == ENOENT
-                                      || errno == EISDIR || errno == ENOTDIR,
-                        u"move out "_s);
-        case 5:
-            return made(in(name), ::rename(path(m_outside + u'/' + name), path(in(name))) == 0 || errno == ENOENT
-                                      || errno == EISDIR || errno == ENOTDIR,
-                        u"move in "_s);
-        case 6:
-            return made(in(name), writeBytes(path(in(name)), 1 + m_random.bounded(300), O_APPEND) || errno == ENOENT
-                                      || errno == EISDIR,
-                        u"append to "_s);
-        case 7:
-            return made(in(name), setTimes(path(in(name)), time, time + 7) || errno == ENOENT, u"touch "_s);
-        case 8: {
-            // Read as another program would: the access time may move (relatime permitting).
-            const QString target = m_random.bounded(2) ? in(name) : in(sub);
-            const int fd = ::open(path(target).constData(), O_RDONLY | O_CLOEXEC);
-            if (fd >= 0) {
-                char buffer[64];
-                const bool read = ::read(fd, buffer, sizeof buffer) >= 0 || errno == EISDIR;
-                ::close(fd);
-                return made(target, read, u"read "_s);
-            }
-            return made(target, errno == ENOENT, u"read "_s);
-        }
-        case 9:
-            return made(in(sub), ::mkdir(path(in(sub)), 0755) == 0 || errno == EEXIST || errno == ENOTDIR,
-                        u"make folder "_s);
-        case 10: {
-            // An entry made or removed inside a subfolder moves the subfolder's date alone.
-            const QString inner = in(sub) + u'/' + name;
-            if (m_random.bounded(2))
-                return made(inner, writeBytes(path(inner), 3, O_CREAT | O_TRUNC) || errno == ENOENT || errno == ENOTDIR,
-                            u"make inside "_s);
-            return made(inner, ::unlink(path(inner)) == 0 || errno == ENOENT || errno == ENOTDIR || errno == EISDIR,
-                        u"remove inside "_s);
-        }
-        case 11: {
-            const QString to = pick(folderPool);
-            return made(in(sub) + u" -> "_s + to, ::rename(path(in(sub)), path(in(to))) == 0 || errno == ENOENT
-                                                     || errno == ENOTEMPTY || errno == EEXIST || errno == ENOTDIR
-                                                     || errno == EISDIR,
-                        u"rename folder "_s);
-        }
-        default:
-            return made(in(sub), QDir(in(sub)).removeRecursively(), u"remove folder "_s);
-        }
-    }
-
-private:
-    QString in(const QString& name) const { return m_folder + u'/' + name; }
-    static QByteArray path(const QString& path) { return QFile::encodeName(path); }
-    QString pick(const QStringList& pool) { return pool.at(qsizetype(m_random.bounded(quint32(pool.size())))); }
-    static QString made(const QString& what, bool done, const QString& kind)
-    {
-        return done ? kind + what : QString();
-    }
-
-    QString m_folder;
-    QString m_outside;
-    QRandomGenerator m_random;
-};
-
 QString describe(const PortalScanResult& result)
 {
     QStringList lines;
@@ -180,12 +65,6 @@ bool followable(const QString& folder)
     return watch && watch->stampBeforeReading();
 }
 
-quint32 sequenceSeed()
-{
-    bool given = false;
-    const quint32 seed = qEnvironmentVariable("MORVANTEEL_SEED").toUInt(&given);
-    return given ? seed : QRandomGenerator::global()->generate();
-}
 
 } // namespace
 
@@ -223,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(outside) && QDir().mkpath(flushFolder));
         if (!followable(folder))
             QSKIP("the temporary folder lies on a file system whose changes are not seen");
-        const quint32 seed = sequenceSeed();
+        const quint32 seed = test::sequenceSeed();
         qInfo("seed %u (MORVANTEEL_SEED=%u repeats it)", seed, seed);
 
         const QList<Options> options = optionsFor(mode);
@@ -234,7 +113,7 @@ private Q_SLOTS:
         for (size_t i = 0; i < views.size(); ++i)
             QCOMPARE(views[i]->current(), std::optional(scanDirectory(folder, options[qsizetype(i)])));
 
-        ChangeSequence changes(folder, outside, seed);
+        test::ChangeSequence changes(folder, outside, seed);
         QRandomGenerator waits(seed ^ 0x5bd1e995u);
         int flushes = 0;
         for (int step = 0; step < 160; ++step) {
@@ -251,6 +130,61 @@ private Q_SLOTS:
             }
         }
         QVERIFY(!told.isEmpty());
+    }
+
+    // A folder with more subfolders than the kernel watches for one listing: its changes are
+    // still taken one by one, never by reading it whole, and the listing stays equal to a
+    // fresh reading after changes in the folder and inside its subfolders, those past the
+    // budget included. Asked for every change, they show at once; a live view that follows
+    // the listing sees those inside subfolders past the budget within a few seconds.
+    void folderPastTheSubfolderBudgetIsFollowedByChanges()
+    {
+        QTemporaryDir inMemory(u"/dev/shm/listing-XXXXXX"_s);
+        QTemporaryDir onDisk;
+        QTemporaryDir& root = inMemory.isValid() ? inMemory : onDisk;
+        const QString folder = root.filePath(u"portal"_s);
+        const QString flushFolder = root.filePath(u"flush"_s);
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(flushFolder));
+        constexpr int subfolders = 2300;
+        for (int i = 0; i < subfolders; ++i)
+            QVERIFY(QDir().mkdir(folder + u"/sub %1"_s.arg(i)));
+        const auto watch = FolderWatch::open(folder);
+        if (!watch || !watch->stampBeforeReading())
+            QSKIP("the temporary folder lies on a file system whose changes are not seen");
+        QVERIFY(watch->unwatchedSubfolderCount() > 0);
+
+        const Options byDate{HiddenFiles::Skip, ExtensionDisplay::Show, QString(), FenceSortMode::dateModifiedDesc, {}};
+        const auto view = LiveFolderListing::view(folder, byDate);
+        QSignalSpy told(&view->folder(), &LiveFolderListing::changed);
+        QCOMPARE(view->current(), std::optional(scanDirectory(folder, byDate)));
+        quint64 version = view->currentShared()->version;
+        const auto takenAsChanges = [&] {
+            const std::optional<LiveFolderListing::SharedListing> now = view->currentShared();
+            const bool changes = now && view->changesSince(version).has_value();
+            version = now ? now->version : version;
+            return changes;
+        };
+        int flushes = 0;
+        for (int round = 0; round < 3; ++round) {
+            // In the folder itself.
+            QVERIFY(test::makeListedFile(folder + u"/file %1.txt"_s.arg(round), 10 + round, test::listingBase + round));
+            QCOMPARE(view->current(), std::optional(scanDirectory(folder, byDate)));
+            QVERIFY(takenAsChanges());
+            // Inside every subfolder, watched or not: asked for every change, all show at once.
+            for (int i = 0; i < subfolders; ++i)
+                QVERIFY(test::setTimes(folder + u"/sub %1"_s.arg(i), test::listingBase, test::listingBase + 10 * i + round));
+            QCOMPARE(view->current(), std::optional(scanDirectory(folder, byDate)));
+            QVERIFY(takenAsChanges());
+            // Followed live: a file made inside each subfolder is told, past the budget too,
+            // and taken in as told.
+            told.clear();
+            for (int i = 0; i < subfolders; ++i)
+                QVERIFY(writeBytes(QFile::encodeName(folder + u"/sub %1/inner %2"_s.arg(i).arg(round)), 1, O_CREAT));
+            QVERIFY(test::deliverQueuedChanges(flushFolder, flushes, deliveryTimeout));
+            QTRY_VERIFY_WITH_TIMEOUT(view->current(LiveFolderListing::Catch::asTold) == scanDirectory(folder, byDate), 15000);
+            QVERIFY(!told.isEmpty());
+            QVERIFY(takenAsChanges());
+        }
     }
 
     // A listing read on a worker thread equals a fresh reading, changes made while it was being

@@ -366,9 +366,11 @@ private Q_SLOTS:
         QCOMPARE(cache.watchedCount(), qsizetype(1));
     }
 
-    // A folder with more subfolders than can be watched for it is never kept: a change inside
-    // one of them must still show.
-    void folderWithUnwatchedSubfoldersIsReadAfresh()
+    // A folder with more subfolders than the kernel watches for it is still kept: its own
+    // entries are followed change by change, the subfolders past the budget are looked at
+    // when a listing is asked for, so a change inside any of them shows, and the folder is
+    // not read whole for it.
+    void folderWithUnwatchedSubfoldersIsKeptExact()
     {
         // In memory where there is a place for it: thousands of folders are slow to make on disk.
         QTemporaryDir inMemory(u"/dev/shm/listing-XXXXXX"_s);
@@ -377,24 +379,48 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         if (!watchable(folder))
             QSKIP("the temporary folder lies on a file system whose changes are not seen");
-        for (int i = 0; i <= 2048; ++i)
+        for (int i = 0; i <= 2100; ++i)
             QVERIFY(QDir().mkdir(folder + u"/sub %1"_s.arg(i)));
-        QVERIFY(test::setTimes(folder + u"/sub 7"_s, test::listingBase, test::listingBase));
+        for (int i = 0; i <= 2100; i += 300)
+            QVERIFY(test::setTimes(folder + u"/sub %1"_s.arg(i), test::listingBase, test::listingBase));
         const auto watch = FolderWatch::open(folder);
         QVERIFY(watch);
         QVERIFY(!watch->coversSubfolders());
-        QVERIFY(!watch->stampBeforeReading());
+        QVERIFY(watch->unwatchedSubfolderCount() > 0);
+        QVERIFY(watch->stampBeforeReading());
 
         const FenceTab tab = portalTab(folder, FenceSortMode::dateModifiedDesc);
         PortalListingCache cache;
-        {
-            PortalListingCache::Pass pass(cache, 8);
-            QCOMPARE(pass.list(tab), freshScan(tab, 8));
+        const auto listsFresh = [&] {
+            PortalListingCache::Pass heads(cache, 8);
+            PortalListingCache::Pass whole(cache, -1);
+            return heads.list(tab) == freshScan(tab, 8) && whole.list(tab) == freshScan(tab, -1);
+        };
+        QVERIFY(listsFresh());
+        QCOMPARE(cache.keptCount(), qsizetype(2));
+        // Inside every subfolder the sequence of changes touches, watched or not; in the folder
+        // itself; and a subfolder made, renamed and removed.
+        for (int i = 0; i <= 2100; i += 300) {
+            QVERIFY(test::makeListedFile(folder + u"/sub %1/new.txt"_s.arg(i), 1, test::listingBase));
+            QVERIFY2(listsFresh(), qPrintable(u"after a file made in sub %1"_s.arg(i)));
         }
-        QCOMPARE(cache.keptCount(), qsizetype(0));
-        QVERIFY(test::makeListedFile(folder + u"/sub 7/new.txt"_s, 1, test::listingBase));
-        PortalListingCache::Pass pass(cache, 8);
-        QCOMPARE(pass.list(tab), freshScan(tab, 8));
+        // Inside every one of them at once: those past the budget among them.
+        for (int i = 0; i <= 2100; ++i)
+            QVERIFY(test::setTimes(folder + u"/sub %1"_s.arg(i), test::listingBase, test::listingBase + i));
+        QVERIFY(listsFresh());
+        for (int i = 0; i <= 2100; ++i)
+            QVERIFY(test::makeListedFile(folder + u"/sub %1/later.txt"_s.arg(i), 1, test::listingBase));
+        QVERIFY(listsFresh());
+        QVERIFY(test::makeListedFile(folder + u"/loose.txt"_s, 3, test::listingBase + 5));
+        QVERIFY(listsFresh());
+        QVERIFY(QDir().mkdir(folder + u"/made"_s));
+        QVERIFY(QDir().rename(folder + u"/sub 2000"_s, folder + u"/renamed"_s));
+        QVERIFY(QDir(folder + u"/sub 1900"_s).removeRecursively());
+        QVERIFY(listsFresh());
+        QVERIFY(test::makeListedFile(folder + u"/made/inner.txt"_s, 1, test::listingBase));
+        QVERIFY(test::makeListedFile(folder + u"/renamed/inner.txt"_s, 1, test::listingBase));
+        QVERIFY(listsFresh());
+        QCOMPARE(cache.keptCount(), qsizetype(2));
     }
 
     // Through the store: a note keystroke saves without reading the folders again, yet the

@@ -453,7 +453,9 @@ private Q_SLOTS:
         Curated f({item(u"甲"_s, u"https://a.example"_s)});
         QVERIFY(f.show());
         CuratedItemListView* list = f.tab()->itemList();
-        QCOMPARE(list->viewMode(), QListView::IconMode);
+        // A grid: tiles side by side, wrapping into rows.
+        QCOMPARE(list->flow(), QListView::LeftToRight);
+        QVERIFY(list->isWrapping());
         QCOMPARE(list->tint(), FenceTintPalette::mint);
         FenceModel fence = *f.store->fence(f.fence.id);
         fence.style.displayDensity = FenceDisplayDensity::compactList;
@@ -462,7 +464,8 @@ private Q_SLOTS:
         f.store->updateFence(fence);
         QCOMPARE(f.tab()->itemList(), list);
         QCOMPARE(list->density(), FenceDisplayDensity::compactList);
-        QCOMPARE(list->viewMode(), QListView::ListMode);
+        QCOMPARE(list->flow(), QListView::TopToBottom);
+        QVERIFY(!list->isWrapping());
         QCOMPARE(list->iconScale(), 0.5);
         QCOMPARE(list->tint(), FenceTintPalette::amber);
         QCOMPARE(list->tileFor(f.tab()->itemModel()->index(0, 0)).density(), FenceDisplayDensity::compactList);

@@ -1,3 +1,4 @@
+#include "core/engine/PortalScan.h"
 #include "core/store/support/StoreFixture.h"
 #include "design/DesignEnvironment.h"
 #include "design/FenceItemGridTile.h"
@@ -14,6 +15,8 @@
 #include "desktop/content/PortalFilterField.h"
 #include "desktop/content/PortalPlainButton.h"
 #include "desktop/content/PortalTabView.h"
+#include "support/ChangeSequence.h"
+#include "support/FolderWatchFlush.h"
 #include "support/WidgetProbes.h"
 
 #include <QAbstractItemModelTester>
@@ -35,6 +38,8 @@
 
 using namespace mv;
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(mv::FenceSortMode)
 
 namespace {
 
@@ -465,18 +470,102 @@ private Q_SLOTS:
         QVERIFY(!f.listed().contains(u"a.txt"_s));
     }
 
+    // The entry rows take a live listing's changes as they were made (rows moved, inserted,
+    // removed, changed), not whole listings: after every step of a long random sequence of
+    // what other programs do to the folder, they equal rows fed the folder read whole, in
+    // every order and with hidden files and extensions shown or not.
+    void rowsFedByChangesEqualRowsFedWholeListings_data()
+    {
+        QTest::addColumn<FenceSortMode>("mode");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<bool>("extensions");
+        bool alternate = false;
+        for (const FenceSortMode mode : allCases<FenceSortMode>()) {
+            alternate = !alternate;
+            QTest::newRow(qPrintable(rawValue(mode))) << mode << alternate << !alternate;
+        }
+    }
+
+    void rowsFedByChangesEqualRowsFedWholeListings()
+    {
+        QFETCH(FenceSortMode, mode);
+        QFETCH(bool, hidden);
+        QFETCH(bool, extensions);
+        Portal f([&](FenceTab& tab, const Portal&) {
+            tab.sortMode = mode;
+            tab.showHiddenFiles = hidden;
+            tab.showExtensions = extensions;
+            tab.manualOrder = {u"zeta"_s, u"Music"_s, u"报告.pdf"_s};
+        });
+        const QString outside = f.path(u"outside"_s);
+        const QString flushFolder = f.path(u"flush"_s);
+        QVERIFY(QDir().mkpath(outside) && QDir().mkpath(flushFolder));
+        // Entries in between the ones the sequence makes, so that changes land among them.
+        for (int i = 0; i < 60; ++i)
+            QVERIFY(test::makeListedFile(f.folder + u"/more %1.txt"_s.arg(i), (i * 97) % 5000,
+                                         test::listingBase + (i * 523) % 60000));
+        f.browser().rescan();
+        QVERIFY(f.show());
+        const auto watch = FolderWatch::open(f.folder);
+        if (!watch || !watch->stampBeforeReading())
+            QSKIP("the temporary folder lies on a file system whose changes are not seen");
+        QAbstractItemModelTester tester(f.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(f.model(), &QAbstractItemModel::modelReset);
+        const quint32 seed = test::sequenceSeed();
+        qInfo("seed %u (MORVANTEEL_SEED=%u repeats it)", seed, seed);
+
+        test::ChangeSequence changes(f.folder, outside, seed);
+        QRandomGenerator waits(seed ^ 0x9e3779b9u);
+        PortalEntryModel whole;
+        int flushes = 0;
+        int takenAsChanges = 0;
+        for (int step = 0; step < 120; ++step) {
+            QList<QPersistentModelIndex> kept;
+            for (int row = 0; row < f.model()->rowCount(); row += 7)
+                kept.append(f.model()->index(row, 0));
+            const QString change = changes.step();
+            QVERIFY2(!change.isEmpty(), qPrintable(u"step %1 could not be made (seed %2)"_s.arg(step).arg(seed)));
+            // Some changes come through the event loop, the others when the folder is listed.
+            if (waits.bounded(3) == 0)
+                QVERIFY(test::deliverQueuedChanges(flushFolder, flushes));
+            f.browser().rescan();
+            if (f.watcher().changesSince(f.watcher().publication() - 1))
+                ++takenAsChanges;
+
+            const PortalScanResult fresh =
+                FolderPortalEngine::scanDirectory(f.folder, FolderPortalEngine::PortalListingOptions::of(f.storedTab()));
+            whole.setEntries(fresh.entries);
+            const QString where = u"seed %1, step %2 (%3)"_s.arg(seed).arg(step).arg(change);
+            QVERIFY2(f.model()->entries() == fresh.entries, qPrintable(where));
+            QVERIFY2(f.model()->records() == whole.records(), qPrintable(where));
+            for (int row = 0; row < f.model()->rowCount(); ++row)
+                QVERIFY2(f.model()->keyAt(row) == whole.keyAt(row), qPrintable(where));
+            // Every row held on to still names its entry, wherever it moved.
+            for (const QPersistentModelIndex& index : std::as_const(kept)) {
+                if (index.isValid())
+                    QVERIFY2(index.data(PortalEntryModel::EntryIDRole).toString() == f.model()->keyAt(index.row()),
+                             qPrintable(where));
+            }
+        }
+        QCOMPARE(resets.count(), 0);
+        QVERIFY(takenAsChanges > 60);
+    }
+
     void densityBelongsToTheFence()
     {
         Portal f;
         QVERIFY(f.show());
         PortalEntryListView* list = f.list();
-        QCOMPARE(list->viewMode(), QListView::IconMode);
+        // A grid: tiles side by side, wrapping into rows.
+        QCOMPARE(list->flow(), QListView::LeftToRight);
+        QVERIFY(list->isWrapping());
         QVERIFY(f.runSettingsItem(u"紧凑列表"_s, u"视图密度"_s));
         QCOMPARE(f.stored().style.displayDensity, FenceDisplayDensity::compactList);
         QCOMPARE(f.storedTab().sortMode, FenceSortMode::nameAsc); // nothing else changed
         // The same list, now one entry per row across the width.
         QCOMPARE(f.list(), list);
-        QCOMPARE(list->viewMode(), QListView::ListMode);
+        QCOMPARE(list->flow(), QListView::TopToBottom);
+        QVERIFY(!list->isWrapping());
         const QRect first = list->tileRect(f.indexOf(u"sub"_s));
         const QRect second = list->tileRect(f.indexOf(u"a.txt"_s));
         QCOMPARE(second.left(), first.left());
@@ -488,7 +577,9 @@ private Q_SLOTS:
         QCOMPARE(row.listSubtitle(), std::optional<QString>(u"文件夹"_s));
         QCOMPARE(row.listBadge(), std::optional<QString>());
         QVERIFY(f.runSettingsItem(u"图标网格"_s, u"视图密度"_s));
-        QCOMPARE(list->viewMode(), QListView::IconMode);
+        // A grid: tiles side by side, wrapping into rows.
+        QCOMPARE(list->flow(), QListView::LeftToRight);
+        QVERIFY(list->isWrapping());
     }
 
     void openInTheFileManagerOpensTheFolderShown()

@@ -1,0 +1,339 @@
+// Files streaming into a portal shown in a fence: the whole road a user pays for, beside the
+// least any listing of the same changes can cost, each measured in the same run.
+//
+// A thread of its own writes `files` files of 16 KiB one at a time (each opened, written and
+// closed before the next) into a folder, either as fast as it can or 2 ms apart, as a download
+// or a build does. Two followers are timed over the same stream, one after the other:
+// - the program: a store with a portal fence bound to the folder, its listing kept by the
+//   store (as a save and a search keep it), and the fence's content shown on the offscreen
+//   platform, so that the listing, its merging, the entry model, the list view's layout and
+//   its painting all run as they do on a desktop;
+// - the floor: the kernel's events for the folder drained and each name they told stat'ed once
+//   per reading, with the program's rest between readings, nothing built, sorted or shown.
+// Each figure is the CPU time of the whole process (user and system, every thread) minus the
+// writer's own, from the first write until the follower shows every file, so waiting costs
+// nothing. Counters: "cpu_ms" and "floor_ms" (per stream), "ratio" (cpu over floor; target at
+// most 3, and "us_per_file" flat as the files double: linear in the files written), and the
+// listings the view took ("updates") beside the floor's readings of the kernel's queue.
+//
+// The folders: empty; 10,000 items of a real desktop's mix (a tenth of them folders); and
+// folders of 5,000 and 20,000 subfolders, more than the kernel watches one listing takes for
+// its subfolders, whose listing must not cost more per file than the others.
+#include "core/models/Uuid.h"
+#include "core/store/MorvanteelStore.h"
+#include "design/DesignEnvironment.h"
+#include "desktop/content/MacFenceContentView.h"
+#include "desktop/content/PortalBrowser.h"
+#include "desktop/content/PortalEntryListView.h"
+#include "desktop/content/PortalEntryModel.h"
+#include "desktop/content/PortalTabView.h"
+#include "support/DesktopItems.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_set>
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace mv;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class Folder { empty, tenThousand, fiveThousandSubfolders, twentyThousandSubfolders };
+enum class Pace { asFastAsItCan, twoMillisecondsApart };
+
+const char* nameOf(Folder folder)
+{
+    switch (folder) {
+    case Folder::empty: return "empty";
+    case Folder::tenThousand: return "10000_items";
+    case Folder::fiveThousandSubfolders: return "5000_subfolders";
+    case Folder::twentyThousandSubfolders: return "20000_subfolders";
+    }
+    return "";
+}
+
+bool makeFile(const QByteArray& path, qsizetype size)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const QByteArray content(size, 'x');
+    const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    return ::close(fd) == 0 && written;
+}
+
+bool populate(const QString& folder, Folder kind)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    const int subfolders = kind == Folder::fiveThousandSubfolders ? 5000
+                           : kind == Folder::twentyThousandSubfolders ? 20000 : 0;
+    for (int i = 0; i < subfolders; ++i) {
+        const QByteArray path = QFile::encodeName(folder + u"/Project %1"_s.arg(i));
+        if (::mkdir(path.constData(), 0755) != 0 || !makeFile(path + "/README", 10))
+            return false;
+    }
+    if (kind != Folder::tenThousand)
+        return true;
+    for (int i = 0; i < 10000; ++i) {
+        bool isDirectory = false;
+        const QByteArray path = QFile::encodeName(folder + u'/' + bench::desktopItemName(i, &isDirectory));
+        if (isDirectory ? ::mkdir(path.constData(), 0755) != 0 : !makeFile(path, i % 4096))
+            return false;
+    }
+    return true;
+}
+
+// CPU seconds (user and system) of the calling thread, or of the whole process.
+double cpuSeconds(int who)
+{
+    struct rusage usage {};
+    ::getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The program: a store with one portal fence bound to the folder, its listing kept by the
+// store, the fence's content shown offscreen at a fence's size.
+class ShownPortal final {
+public:
+    explicit ShownPortal(const QString& folder)
+    {
+        StoreLocations locations{m_state.filePath(u"state.json"_s), m_state.filePath(u"snapshot.json"_s),
+                                 m_state.filePath(u"demo"_s)};
+        m_store = std::make_unique<MorvanteelStore>(locations, Seeding::disabled);
+        const QUuid workspace = newUuid();
+        m_store->setWorkspaces({WorkspaceProfile{workspace, u"桌面"_s, u"desktopcomputer"_s, FenceTintPalette::crystal,
+                                                 WallpaperPreset::tahoeAurora, QDateTime::currentDateTimeUtc()}});
+        m_store->setActiveWorkspaceID(workspace);
+        const FenceModel fence = m_store->createFence(u"下载"_s, FenceKind::portal, std::nullopt,
+                                                      FenceTintPalette::crystal, folder);
+        m_store->save(); // the store keeps the portal's listing from here on
+        m_view = std::make_unique<MacFenceContentView>(*m_store, fence.id, FencePanelContent::Callbacks{}, &m_environment);
+        m_view->resize(360, 420);
+        m_view->show();
+        QObject::connect(m_view->portalBrowser(), &PortalBrowser::listingChanged, [this] { ++m_updates; });
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+    qsizetype listed() const { return m_view->portalTab()->entryModel()->rowCount(); }
+    void wait() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+    // The listings published to the view.
+    int updates() const { return m_updates; }
+
+private:
+    int m_updates = 0;
+    QTemporaryDir m_state;
+    std::unique_ptr<MorvanteelStore> m_store;
+    DesignEnvironment m_environment;
+    std::unique_ptr<MacFenceContentView> m_view;
+};
+
+// The floor: the least that any listing following a folder's changes does. It drains the
+// kernel's events for the folder (the events the program asks for) and stats each name they
+// told once per reading, with the program's rest between readings; it builds, sorts and keeps
+// nothing but the names it has seen.
+class Floor final {
+public:
+    explicit Floor(const QString& folder)
+        : m_present(qsizetype(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size()))
+    {
+        const QByteArray path = QFile::encodeName(folder);
+        m_events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        constexpr uint32_t events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB
+                                    | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ACCESS | IN_CLOSE_NOWRITE
+                                    | IN_ONLYDIR;
+        if (m_events >= 0)
+            ::inotify_add_watch(m_events, path.constData(), events);
+        m_folder = ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    ~Floor()
+    {
+        if (m_events >= 0)
+            ::close(m_events);
+        if (m_folder >= 0)
+            ::close(m_folder);
+    }
+    Floor(const Floor&) = delete;
+    Floor& operator=(const Floor&) = delete;
+
+    qsizetype listed() const { return m_present + qsizetype(m_seen.size()); }
+    int updates() const { return m_readings; }
+    void wait()
+    {
+        pollfd ready{m_events, POLLIN, 0};
+        if (::poll(&ready, 1, 50) <= 0)
+            return;
+        ++m_readings;
+        std::unordered_set<std::string> told;
+        alignas(struct inotify_event) std::array<char, 16 * (sizeof(struct inotify_event) + NAME_MAX + 1)> buffer;
+        for (ssize_t length; (length = ::read(m_events, buffer.data(), buffer.size())) > 0;) {
+            for (ssize_t offset = 0; offset < length;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(buffer.data() + offset);
+                offset += ssize_t(sizeof(struct inotify_event) + event->len);
+                if (event->len > 0)
+                    told.insert(event->name);
+            }
+        }
+        for (const std::string& name : told) {
+            struct statx info;
+            if (::statx(m_folder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_SYNC_AS_STAT,
+                        STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_ATIME, &info)
+                == 0)
+                m_seen.insert(name);
+            else
+                m_seen.erase(name);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+
+private:
+    qsizetype m_present;
+    int m_readings = 0;
+    int m_events = -1;
+    int m_folder = -1;
+    std::unordered_set<std::string> m_seen;
+};
+
+struct Stream {
+    double cpuSeconds = 0;
+    int updates = 0; // listings published, or readings of the floor
+};
+
+// The process's CPU seconds, less the writer's, over one stream of `files` writes into a fresh
+// folder of `kind`, with `Follower` following it here; none when the fixture or the stream
+// failed, or the follower never showed every file.
+template<class Follower>
+std::optional<Stream> timeOneStream(int files, Folder kind, Pace pace)
+{
+    static const QByteArray content(16384, 'd');
+    QTemporaryDir root;
+    const QString folder = root.filePath(u"portal"_s);
+    if (!root.isValid() || !populate(folder, kind))
+        return std::nullopt;
+    const qsizetype before = qsizetype(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+    std::optional<Follower> follower(std::in_place, folder);
+    if (follower->listed() != before)
+        return std::nullopt;
+    const int updatesBefore = follower->updates();
+
+    const double start = cpuSeconds(RUSAGE_SELF);
+    std::atomic<bool> failed = false;
+    double written = 0;
+    std::thread writer([&] {
+        const double writerStart = cpuSeconds(RUSAGE_THREAD);
+        for (int i = 0; i < files; ++i) {
+            const QByteArray path = QFile::encodeName(folder + u"/download %1.part"_s.arg(i));
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            const bool ok = fd >= 0 && ::write(fd, content.constData(), size_t(content.size())) == content.size();
+            if (fd >= 0)
+                ::close(fd);
+            if (!ok) {
+                failed = true;
+                break;
+            }
+            if (pace == Pace::twoMillisecondsApart)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        written = cpuSeconds(RUSAGE_THREAD) - writerStart;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    QTimer wake; // so that the wait also ends when nothing is told any more
+    wake.start(50);
+    while (follower->listed() != before + files && !failed && waited.elapsed() < 120000)
+        follower->wait();
+    writer.join();
+    const double spent = cpuSeconds(RUSAGE_SELF) - start - written;
+    if (failed || follower->listed() != before + files)
+        return std::nullopt;
+    return Stream{spent, follower->updates() - updatesBefore};
+}
+
+void streamIntoShownPortal(benchmark::State& state, int files, Folder kind, Pace pace)
+{
+    double programSeconds = 0;
+    double floorSeconds = 0;
+    double updates = 0;
+    double readings = 0;
+    for (auto _ : state) {
+        const std::optional<Stream> program = timeOneStream<ShownPortal>(files, kind, pace);
+        const std::optional<Stream> floor = timeOneStream<Floor>(files, kind, pace);
+        if (!program || !floor) {
+            state.SkipWithError("cannot build the folder or write the stream, or the follower does not show it");
+            return;
+        }
+        state.SetIterationTime(program->cpuSeconds);
+        programSeconds += program->cpuSeconds;
+        floorSeconds += floor->cpuSeconds;
+        updates += program->updates;
+        readings += floor->updates;
+    }
+    const double runs = double(state.iterations());
+    state.counters["updates"] = updates / runs;
+    state.counters["floor_readings"] = readings / runs;
+    state.counters["cpu_ms"] = programSeconds * 1e3 / runs;
+    state.counters["floor_ms"] = floorSeconds * 1e3 / runs;
+    state.counters["us_per_file"] = programSeconds * 1e6 / runs / files;
+    state.counters["floor_us_per_file"] = floorSeconds * 1e6 / runs / files;
+    state.counters["ratio"] = programSeconds / floorSeconds;
+    state.counters["target_ratio"] = 3;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    struct Case {
+        int files;
+        Folder folder;
+    };
+    const Case cases[] = {{1000, Folder::empty},
+                          {2000, Folder::empty},
+                          {1000, Folder::tenThousand},
+                          {2000, Folder::tenThousand},
+                          {2000, Folder::fiveThousandSubfolders},
+                          {2000, Folder::twentyThousandSubfolders}};
+    for (const Pace pace : {Pace::asFastAsItCan, Pace::twoMillisecondsApart}) {
+        for (const Case& c : cases) {
+            const std::string name = std::string("streamIntoShownPortal/") + nameOf(c.folder) + "/"
+                                     + std::to_string(c.files) + "_files/"
+                                     + (pace == Pace::asFastAsItCan ? "as_fast_as_it_can" : "2ms_apart");
+            benchmark::RegisterBenchmark(name.c_str(), [c, pace](benchmark::State& state) {
+                streamIntoShownPortal(state, c.files, c.folder, pace);
+            })
+                ->UseManualTime()
+                ->Iterations(3)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
