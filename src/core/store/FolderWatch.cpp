@@ -56,8 +56,9 @@ constexpr int maxLinkedEntryWatches = 2048;
 // What changes a folder's own entries, and so its modification time.
 constexpr uint32_t entryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
-// A folder with more subfolders than this is not vouched for: so many kernel watches for one
-// listing would eat into the user's limit, shared by every program.
+// Subfolders watched for one folder at most: more kernel watches for one listing would eat
+// into the user's limit, shared by every program. The others are looked at instead (see
+// sweepUnwatchedSubfolders).
 constexpr int maxSubfolderWatches = 2048;
 
 // Events after which a watch reports nothing more. A deleted folder reports IN_DELETE_SELF at
