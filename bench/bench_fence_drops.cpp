@@ -7,12 +7,12 @@
 // size, the rescans it cost (published listings), the drop event alone (its moves, its own
 // listing, the save), what came after it, and the time per rescan.
 #include "core/engine/PortalScan.h"
-#include "core/models/Uuid.h"
 #include "core/store/MorvanteelStore.h"
 #include "design/DesignEnvironment.h"
 #include "desktop/content/MacFenceContentView.h"
 #include "desktop/content/PortalBrowser.h"
 #include "desktop/content/PortalEntryListView.h"
+#include "support/PortalFenceStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,16 +78,9 @@ struct Scene final {
     {
         makeFiles(portal, u"entry-"_s, portalEntries);
         makeFiles(incoming, u"arrival-"_s, incomingFiles);
-        StoreLocations locations{root.filePath(u"state.json"_s), root.filePath(u"snapshot.json"_s),
-                                 root.filePath(u"demo"_s)};
-        store = std::make_unique<MorvanteelStore>(locations, Seeding::disabled);
-        const QUuid workspace = newUuid();
-        store->setWorkspaces({WorkspaceProfile{workspace, u"桌面"_s, u"desktopcomputer"_s, FenceTintPalette::crystal,
-                                               WallpaperPreset::tahoeAurora, QDateTime::currentDateTimeUtc()}});
-        store->setActiveWorkspaceID(workspace);
-        const FenceModel fence = store->createFence(u"下载"_s, FenceKind::portal, std::nullopt,
-                                                    FenceTintPalette::crystal, portal);
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, FencePanelContent::Callbacks{}, &environment);
+        bench::PortalFenceStore made = bench::makePortalFenceStore(QDir(root.path()), portal);
+        store = std::move(made.store);
+        view = std::make_unique<MacFenceContentView>(*store, made.fenceID, FencePanelContent::Callbacks{}, &environment);
         view->resize(360, 420);
         view->show();
         QObject::connect(view->portalBrowser(), &PortalBrowser::listingChanged, [this] { ++listings; });

@@ -19,7 +19,6 @@
 // The folders: empty; 10,000 items of a real desktop's mix (a tenth of them folders); and
 // folders of 5,000 and 20,000 subfolders, more than the kernel watches one listing takes for
 // its subfolders, whose listing must not cost more per file than the others.
-#include "core/models/Uuid.h"
 #include "core/store/MorvanteelStore.h"
 #include "design/DesignEnvironment.h"
 #include "desktop/content/MacFenceContentView.h"
@@ -28,6 +27,7 @@
 #include "desktop/content/PortalEntryModel.h"
 #include "desktop/content/PortalTabView.h"
 #include "support/DesktopItems.h"
+#include "support/PortalFenceStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -122,17 +122,10 @@ class ShownPortal final {
 public:
     explicit ShownPortal(const QString& folder)
     {
-        StoreLocations locations{m_state.filePath(u"state.json"_s), m_state.filePath(u"snapshot.json"_s),
-                                 m_state.filePath(u"demo"_s)};
-        m_store = std::make_unique<MorvanteelStore>(locations, Seeding::disabled);
-        const QUuid workspace = newUuid();
-        m_store->setWorkspaces({WorkspaceProfile{workspace, u"桌面"_s, u"desktopcomputer"_s, FenceTintPalette::crystal,
-                                                 WallpaperPreset::tahoeAurora, QDateTime::currentDateTimeUtc()}});
-        m_store->setActiveWorkspaceID(workspace);
-        const FenceModel fence = m_store->createFence(u"下载"_s, FenceKind::portal, std::nullopt,
-                                                      FenceTintPalette::crystal, folder);
+        bench::PortalFenceStore made = bench::makePortalFenceStore(QDir(m_state.path()), folder);
+        m_store = std::move(made.store);
         m_store->save(); // the store keeps the portal's listing from here on
-        m_view = std::make_unique<MacFenceContentView>(*m_store, fence.id, FencePanelContent::Callbacks{}, &m_environment);
+        m_view = std::make_unique<MacFenceContentView>(*m_store, made.fenceID, FencePanelContent::Callbacks{}, &m_environment);
         m_view->resize(360, 420);
         m_view->show();
         QObject::connect(m_view->portalBrowser(), &PortalBrowser::listingChanged, [this] { ++m_updates; });
