@@ -27,6 +27,17 @@ public:
     // screen, and points DISPLAY and QT_QPA_PLATFORM (xcb) at them: call it before the
     // QGuiApplication exists. Empty when ready, else one line saying what could not start.
     [[nodiscard]] QString start();
+    // start() for a test's main(): false once it has printed the one line, starting
+    // "skipped:", that says why the test cannot run (the caller exits with skipExitCode).
+    [[nodiscard]] bool startOrSaySkipped()
+    {
+        const QString failure = start();
+        if (failure.isEmpty())
+            return true;
+        std::printf("skipped: %s\n", failure.toLocal8Bit().constData());
+        std::fflush(stdout);
+        return false;
+    }
 
     // Like ":3"; empty until started.
     QString display() const { return m_display; }
@@ -62,11 +73,8 @@ private:
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
         XvfbSession session;                                                                                           \
-        if (const QString failure = session.start(); !failure.isEmpty()) {                                            \
-            std::printf("skipped: %s\n", failure.toLocal8Bit().constData());                                          \
-            std::fflush(stdout);                                                                                       \
+        if (!session.startOrSaySkipped())                                                                              \
             return XvfbSession::skipExitCode;                                                                          \
-        }                                                                                                              \
         QApplication app(argc, argv);                                                                                  \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
         TestObject test;                                                                                               \

@@ -1792,11 +1792,8 @@ int main(int argc, char** argv)
     }
 
     XvfbSession session;
-    if (const QString failure = session.start(); !failure.isEmpty()) {
-        std::printf("skipped: %s\n", failure.toLocal8Bit().constData());
-        std::fflush(stdout);
+    if (!session.startOrSaySkipped())
         return XvfbSession::skipExitCode;
-    }
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     CrawlerTest test;

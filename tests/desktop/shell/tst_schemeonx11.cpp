@@ -111,11 +111,8 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     XvfbSession session;
-    if (const QString failure = session.start(); !failure.isEmpty()) {
-        std::printf("skipped: %s\n", failure.toLocal8Bit().constData());
-        std::fflush(stdout);
+    if (!session.startOrSaySkipped())
         return XvfbSession::skipExitCode;
-    }
     // The desktop speaks through XSETTINGS alone: no portal of the user's session answers.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/morvanteel-test-bus");
     QApplication app(argc, argv);

@@ -127,11 +127,8 @@ int main(int argc, char** argv)
         return XvfbSession::skipExitCode;
     }
     XvfbSession session;
-    if (const QString failure = session.start(); !failure.isEmpty()) {
-        std::printf("skipped: %s\n", failure.toLocal8Bit().constData());
-        std::fflush(stdout);
+    if (!session.startOrSaySkipped())
         return XvfbSession::skipExitCode;
-    }
     QApplication app(argc, argv);
     TrayHostLaterTest test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -96,11 +96,8 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     XvfbSession session;
-    if (const QString failure = session.start(); !failure.isEmpty()) {
-        std::printf("skipped: %s\n", failure.toLocal8Bit().constData());
-        std::fflush(stdout);
+    if (!session.startOrSaySkipped())
         return XvfbSession::skipExitCode;
-    }
     PrivateSessionBus bus;
     if (const QString failure = bus.start(); failure.isEmpty())
         busAddress = bus.address();

@@ -26,11 +26,8 @@
         busAddressVariable = bus.address();                                                                            \
         qputenv("DBUS_SESSION_BUS_ADDRESS", busAddressVariable.toUtf8());                                              \
         XvfbSession session;                                                                                           \
-        if (const QString failure = session.start(); !failure.isEmpty()) {                                            \
-            std::printf("skipped: %s\n", failure.toLocal8Bit().constData());                                          \
-            std::fflush(stdout);                                                                                       \
+        if (!session.startOrSaySkipped())                                                                              \
             return XvfbSession::skipExitCode;                                                                          \
-        }                                                                                                              \
         QApplication app(argc, argv);                                                                                  \
         QStandardPaths::setTestModeEnabled(true);                                                                      \
         TestObject test;                                                                                               \
