@@ -182,7 +182,9 @@ private Q_SLOTS:
                 QVERIFY(writeBytes(QFile::encodeName(folder + u"/sub %1/inner %2"_s.arg(i).arg(round)), 1, O_CREAT));
             QVERIFY(test::deliverQueuedChanges(flushFolder, flushes, deliveryTimeout));
             QTRY_VERIFY_WITH_TIMEOUT(view->current(LiveFolderListing::Catch::asTold) == scanDirectory(folder, byDate), 15000);
-            QVERIFY(!told.isEmpty());
+            // The news itself may be held back a while by what the last cost the thread (up to
+            // a second): asking caught up sooner.
+            QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), 15000);
             QVERIFY(takenAsChanges());
         }
     }
