@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -102,6 +103,13 @@ public:
     // panel: its later steps would pull the panel back from under the pointer.
     void finishFrameAnimations();
 
+    // A panel at rest keeps no copy of its pixels: once it has drawn nothing for this long, its
+    // backing store (the window's size in shared memory with the X server, some 400 KB a fence)
+    // is let go. The next paint draws the panel whole again, and a panel uncovered meanwhile is
+    // drawn afresh rather than copied from memory, as a window is in most X11 toolkits.
+    static constexpr int restAfterMs = 2000;
+    bool isAtRest() const { return m_isAtRest; }
+
 Q_SIGNALS:
     // The user began to move or resize the panel (a press on its background or edge).
     void userMoveOrResizeStarted();
@@ -115,6 +123,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Refuses the window manager's close (Alt+F4, a task switcher's close): a fence is hidden
     // and shown only as the program presents it, so a window closed behind its back would stay
     // away until the next presentation.
@@ -158,6 +167,9 @@ private:
     void reportFrameChange();
     // False when there is no frosted wallpaper to paint.
     bool paintFrostedBackdrop(QPainter& painter, ColorScheme scheme);
+    // The panel draws now: its rest starts anew once it is done.
+    void noteDrawing();
+    void comeToRest();
 
     QUuid m_fenceID;
     int m_visibilityAnimationToken = 0;
@@ -179,6 +191,8 @@ private:
     std::optional<ManualDrag> m_manualDrag;
     Qt::Edges m_cursorEdges;
     platform::WindowGlass* m_glass = nullptr;
+    QTimer m_restTimer;
+    bool m_isAtRest = false;
 };
 
 } // namespace mv
