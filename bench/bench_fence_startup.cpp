@@ -224,6 +224,15 @@ void keepMemoryMap(qint64 pid, int count, const QString& templateHome)
         QProcess copy;
         copy.start(u"cp"_s, {u"-a"_s, templateHome, home});
         copy.waitForFinished(60000);
+        // The portals of the copy are its own folders, not the prepared home's, which goes.
+        QFile state(home + u"/.local/share/Morvanteel/state.json"_s);
+        if (state.open(QIODevice::ReadOnly)) {
+            // As the state file writes them, with each slash escaped.
+            const auto escaped = [](const QString& path) { return path.toUtf8().replace("/", "\\/"); };
+            const QByteArray text = state.readAll().replace(escaped(templateHome), escaped(home));
+            state.close();
+            touch(state.fileName(), text);
+        }
     }
 }
 
@@ -312,16 +321,21 @@ public:
         return present;
     }
 
-    // Forgets what it saw: the next program is another. Times count from `launch`.
-    void reset(qint64 pid, const QElapsedTimer& launch)
+    // Forgets what it saw, just before the next program starts: its windows may take the ids
+    // of the last one's. Times count from `launch`.
+    void reset(const QElapsedTimer& launch)
     {
         drain();
-        m_pid = pid;
+        m_pid = -1;
         m_launch = launch;
         m_windows.clear();
         m_lastPaintMs = -1;
         m_allMappedMs = -1;
     }
+
+    // The program's process, once started. Nothing is read from the server meanwhile: the
+    // windows it has made since are looked at only now.
+    void setProgram(qint64 pid) { m_pid = pid; }
 
     struct Outcome {
         bool finished = false;
@@ -571,13 +585,14 @@ void startToLastPaint(benchmark::State& state, Session& session)
         const double serverBefore = cpuMilliseconds(session.serverPid);
         QElapsedTimer launch;
         launch.start();
+        session.watcher->reset(launch);
         program.start(programPath(), {});
         if (!program.waitForStarted(30000)) {
             state.SkipWithError("cannot start the program");
             return;
         }
         const qint64 pid = program.processId();
-        session.watcher->reset(pid, launch);
+        session.watcher->setProgram(pid);
         // Every window: the fences and the control center that every start shows.
         const WindowWatcher::Outcome outcome = session.watcher->waitForLastPaint(count + 1);
         const qint64 atQuiet = statusKilobytes(pid, "VmRSS");
