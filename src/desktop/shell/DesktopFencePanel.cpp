@@ -9,11 +9,11 @@
 #include "platform/gui/DesktopWallpaperSource.h"
 #include "platform/gui/DesktopWindowLayer.h"
 #include "platform/gui/WindowGlass.h"
+#include "platform/gui/WindowRest.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
-#include <QBackingStore>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEasingCurve>
@@ -199,10 +199,7 @@ DesktopFencePanel::DesktopFencePanel(const QUuid& fenceID, const QRect& initialF
     // The native window exists from the start so that it is first mapped on its layer.
     winId();
     platform::applyDesktopLayer(windowHandle(), layerFor(false));
-    windowHandle()->installEventFilter(this);
-    m_restTimer.setSingleShot(true);
-    m_restTimer.setInterval(restAfterMs);
-    connect(&m_restTimer, &QTimer::timeout, this, &DesktopFencePanel::comeToRest);
+    m_rest = new platform::WindowRest(*this);
     m_glass = new platform::WindowGlass(*this);
     // The frosted backdrop is painted afresh from what lies behind now.
     connect(m_glass, &platform::WindowGlass::compositingChanged, this, qOverload<>(&QWidget::update));
@@ -356,9 +353,6 @@ void DesktopFencePanel::finishFrameAnimations()
 
 bool DesktopFencePanel::event(QEvent* event)
 {
-    // Every paint of the panel, and of any widget in it, comes through here first.
-    if (event->type() == QEvent::UpdateRequest)
-        noteDrawing();
     const bool result = QWidget::event(event);
     if (event->type() == QEvent::WindowActivate)
         Q_EMIT becameKey();
@@ -367,32 +361,9 @@ bool DesktopFencePanel::event(QEvent* event)
     return result;
 }
 
-// The window system's requests to draw reach the panel's native window, not the panel.
-bool DesktopFencePanel::eventFilter(QObject* watched, QEvent* event)
+bool DesktopFencePanel::isAtRest() const
 {
-    if (watched == windowHandle() && event->type() == QEvent::Expose) {
-        // Without its backing store the panel has nothing to show: Qt would only copy what it
-        // keeps, so the whole panel is marked for drawing before Qt takes the request.
-        if (m_isAtRest)
-            update();
-        noteDrawing();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void DesktopFencePanel::noteDrawing()
-{
-    m_isAtRest = false;
-    m_restTimer.start();
-}
-
-void DesktopFencePanel::comeToRest()
-{
-    QBackingStore* store = backingStore();
-    if (!store || m_isAtRest)
-        return;
-    m_isAtRest = true;
-    store->resize(QSize(0, 0));
+    return m_rest->isAtRest();
 }
 
 void DesktopFencePanel::closeEvent(QCloseEvent* event)

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPointer>
-#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -21,6 +20,7 @@ namespace mv {
 
 namespace platform {
 class WindowGlass;
+class WindowRest;
 }
 
 // The borderless window that carries one fence on the desktop. It sits on the desktop layer
@@ -103,12 +103,8 @@ public:
     // panel: its later steps would pull the panel back from under the pointer.
     void finishFrameAnimations();
 
-    // A panel at rest keeps no copy of its pixels: once it has drawn nothing for this long, its
-    // backing store (the window's size in shared memory with the X server, some 400 KB a fence)
-    // is let go. The next paint draws the panel whole again, and a panel uncovered meanwhile is
-    // drawn afresh rather than copied from memory, as a window is in most X11 toolkits.
-    static constexpr int restAfterMs = 2000;
-    bool isAtRest() const { return m_isAtRest; }
+    // A panel at rest keeps no copy of its pixels (see platform::WindowRest).
+    bool isAtRest() const;
 
 Q_SIGNALS:
     // The user began to move or resize the panel (a press on its background or edge).
@@ -123,7 +119,6 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // Refuses the window manager's close (Alt+F4, a task switcher's close): a fence is hidden
     // and shown only as the program presents it, so a window closed behind its back would stay
     // away until the next presentation.
@@ -167,9 +162,6 @@ private:
     void reportFrameChange();
     // False when there is no frosted wallpaper to paint.
     bool paintFrostedBackdrop(QPainter& painter, ColorScheme scheme);
-    // The panel draws now: its rest starts anew once it is done.
-    void noteDrawing();
-    void comeToRest();
 
     QUuid m_fenceID;
     int m_visibilityAnimationToken = 0;
@@ -191,8 +183,7 @@ private:
     std::optional<ManualDrag> m_manualDrag;
     Qt::Edges m_cursorEdges;
     platform::WindowGlass* m_glass = nullptr;
-    QTimer m_restTimer;
-    bool m_isAtRest = false;
+    platform::WindowRest* m_rest = nullptr;
 };
 
 } // namespace mv

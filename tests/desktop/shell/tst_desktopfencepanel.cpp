@@ -1,13 +1,11 @@
 #include "desktop/shell/DesktopFencePanel.h"
 #include "desktop/shell/TopPinnedContentView.h"
 
-#include <QBackingStore>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -259,40 +257,6 @@ private Q_SLOTS:
         QTest::keyClick(otherTarget, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(first.undos + second.undos, 1);
         QCOMPARE(otherTarget->keys, QList<int>{Qt::Key_Z});
-    }
-
-    // A panel at rest gives its backing store up; what the window system asks it to show after
-    // that is drawn whole again, as it was, and a change inside it is drawn in full.
-    void drawnWholeAgainAfterRest()
-    {
-        PanelFixture fixture(false);
-        fixture.content->setAutoFillBackground(true);
-        fixture.content->setPalette(QPalette(QColor(40, 160, 90)));
-        auto* label = fixture.add(new QPushButton(QStringLiteral("围栏")));
-        DesktopFencePanel& panel = fixture.panel;
-        panel.applyPresentation(false, false, 1.0, false);
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        const auto shown = [&panel] { return panel.screen()->grabWindow(panel.winId()).toImage(); };
-        const QImage before = shown();
-        QCOMPARE(before.size(), panel.size());
-        QTRY_VERIFY_WITH_TIMEOUT(panel.isAtRest(), DesktopFencePanel::restAfterMs + 5000);
-        QCOMPARE(panel.backingStore()->size(), QSize(0, 0));
-
-        // The window system asks for the panel again, as when a window over it goes.
-        QExposeEvent expose{QRegion(panel.rect())};
-        QCoreApplication::sendEvent(panel.windowHandle(), &expose);
-        QVERIFY(!panel.isAtRest());
-        QCOMPARE(panel.backingStore()->size(), panel.size());
-        QCOMPARE(shown(), before);
-
-        // At rest again, a change of one widget: the rest of the panel is drawn with it.
-        QTRY_VERIFY_WITH_TIMEOUT(panel.isAtRest(), DesktopFencePanel::restAfterMs + 5000);
-        label->setText(QStringLiteral("卷起"));
-        QTRY_COMPARE(panel.backingStore()->size(), panel.size());
-        const QImage changed = shown();
-        QCOMPARE(changed.size(), before.size());
-        QCOMPARE(changed.pixel(5, panel.height() - 5), before.pixel(5, panel.height() - 5));
-        QVERIFY(changed != before);
     }
 
     void hidingAnInvisiblePanelDoesNothingMore()

@@ -21,6 +21,7 @@
 #include "desktop/shell/SpotSearchWindowController.h"
 #include "platform/gui/CompositorWatch.h"
 #include "platform/gui/WindowGlass.h"
+#include "platform/gui/WindowRest.h"
 #include "support/SchemePalette.h"
 #include "support/X11DesktopClient.h"
 #include "support/Xcompmgr.h"
@@ -358,7 +359,7 @@ private Q_SLOTS:
         QVERIFY(desk.exposed());
         DesktopFencePanel& checklist = desk.panel(desk.checklist);
         const QRect window = checklist.geometry();
-        QTRY_VERIFY_WITH_TIMEOUT(checklist.isAtRest(), DesktopFencePanel::restAfterMs + followTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(checklist.isAtRest(), platform::WindowRest::restAfterMs + followTimeout);
         QCOMPARE(checklist.backingStore()->size(), QSize(0, 0));
         const QImage before = m_desktop.screen().copy(window);
 
