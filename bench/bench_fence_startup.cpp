@@ -69,9 +69,12 @@ constexpr qint64 startTimeoutMs = 60000;
 constexpr int portalFiles = 300;
 constexpr int subfolderFiles = 24;
 
+// The program built beside the bench, or, for comparing two builds in the same conditions, the
+// one MORVANTEEL_BENCH_PROGRAM names.
 QString programPath()
 {
-    return QStringLiteral(MORVANTEEL_BUILD_DIR) + u"/app/morvanteel"_s;
+    const QString named = qEnvironmentVariable("MORVANTEEL_BENCH_PROGRAM");
+    return named.isEmpty() ? QStringLiteral(MORVANTEEL_BUILD_DIR) + u"/app/morvanteel"_s : named;
 }
 
 bool touch(const QString& path, const QByteArray& content)
@@ -293,6 +296,7 @@ public:
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
         m_pidAtom = atom("_NET_WM_PID");
         m_windowManagerAtom = atom("_NET_SUPPORTING_WM_CHECK");
+        m_nameAtom = atom("_NET_WM_NAME");
         m_hasDamage = true;
         xcb_flush(m_connection);
     }
@@ -341,6 +345,10 @@ public:
         bool finished = false;
         double mappedMs = -1;    // every window mapped
         double lastPaintMs = -1; // the last drawing into any of them
+        // When the last of them was first drawn into: what comes after is drawn again.
+        double everyFirstPaintMs = -1;
+        // The window drawn into last, by its title.
+        QByteArray lastDrawn;
         int windows = 0;
         int drawn = 0;
         int covered = 0; // fully covered, drawing nothing
@@ -372,6 +380,9 @@ public:
                     ++outcome.windows;
                     outcome.drawn += window.drawn ? 1 : 0;
                     outcome.covered += window.fullyCovered ? 1 : 0;
+                    outcome.everyFirstPaintMs = std::max(outcome.everyFirstPaintMs, double(window.firstPaintMs));
+                    if (window.lastPaintMs == m_lastPaintMs)
+                        outcome.lastDrawn = window.title;
                 }
                 return outcome;
             }
@@ -387,6 +398,9 @@ private:
         bool mapped = false;
         bool fullyCovered = false;
         bool drawn = false;
+        qint64 firstPaintMs = -1;
+        qint64 lastPaintMs = -1;
+        QByteArray title;
     };
 
     xcb_atom_t atom(const char* name)
@@ -419,8 +433,7 @@ private:
             const auto* damage = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
             Window& window = m_windows[damage->drawable];
             if (isOurs(damage->drawable, window)) {
-                window.drawn = true;
-                m_lastPaintMs = m_launch.elapsed();
+                noteDrawing(damage->drawable, window);
             }
             return;
         }
@@ -469,11 +482,33 @@ private:
         if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
             window.mapped = true;
             if (isOurs(id, window)) {
-                window.drawn = true;
-                m_lastPaintMs = m_launch.elapsed();
+                noteDrawing(id, window);
             }
         }
         std::free(attributes);
+    }
+
+    void noteDrawing(xcb_window_t id, Window& window)
+    {
+        const qint64 now = m_launch.elapsed();
+        if (!window.drawn) {
+            window.drawn = true;
+            window.firstPaintMs = now;
+            window.title = title(id);
+        }
+        window.lastPaintMs = now;
+        m_lastPaintMs = now;
+    }
+
+    QByteArray title(xcb_window_t id)
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, id, m_nameAtom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+        QByteArray name;
+        if (reply)
+            name = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+        std::free(reply);
+        return name;
     }
 
     bool isOurs(xcb_window_t id, Window& window)
@@ -502,6 +537,7 @@ private:
     uint8_t m_damageEvent = 0;
     xcb_atom_t m_pidAtom = XCB_NONE;
     xcb_atom_t m_windowManagerAtom = XCB_NONE;
+    xcb_atom_t m_nameAtom = XCB_NONE;
     qint64 m_pid = -1;
     QElapsedTimer m_launch;
     std::map<xcb_window_t, Window> m_windows;
@@ -625,6 +661,8 @@ void startToLastPaint(benchmark::State& state, Session& session)
         state.counters["fences"] = count;
         state.counters["mapped_ms"] = outcome.mappedMs;
         state.counters["drawn_ms"] = outcome.lastPaintMs;
+        state.counters["first_drawn_ms"] = outcome.everyFirstPaintMs;
+        state.SetLabel("last drawn: " + outcome.lastDrawn.toStdString());
         // Windows that showed no pixel until the end, under others.
         state.counters["covered"] = outcome.covered;
         state.counters["rss_quiet_MB"] = double(atQuiet) / 1024.0;
