@@ -9,7 +9,10 @@
 // start is over once every such window is mapped, each one not fully covered by other windows
 // has been drawn into (a covered window draws nothing until it is uncovered), and none of them
 // has been drawn into for a quiet second; the figure is the time of the last drawing before
-// that second. The time until every window is mapped (MapNotify) is printed beside it.
+// that second. The time until every window is mapped (MapNotify) is printed beside it, and the
+// floor the window manager sets: the time until as many bare windows of the same frames, made and
+// mapped at once by the bench itself, are all mapped (each window is managed in turn; with
+// openbox that takes about ten milliseconds a window).
 // Then the resident memory is read from /proc/<pid>/status, at the end of that quiet second and
 // after the program has settled for two more seconds. Each printed beside its target for 100 fences (every
 // window drawn under 1 s, under 85 MB settled); per-fence costs come from the spread between the
@@ -391,6 +394,49 @@ public:
         }
     }
 
+    // The floor of the window manager and X server: the time until `frames` bare windows of
+    // the same sizes, made and mapped at once by the bench itself, are all mapped. No program
+    // that shows that many windows gets them mapped sooner.
+    double mapFloor(const QList<QRect>& frames)
+    {
+        // Once the window manager is past the last program's windows going.
+        QThread::msleep(1000);
+        drain();
+        QElapsedTimer timer;
+        timer.start();
+        std::set<xcb_window_t> waiting;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        for (const QRect& frame : frames) {
+            const xcb_window_t id = xcb_generate_id(m_connection);
+            xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, id, m_root, int16_t(frame.x()), int16_t(frame.y()),
+                              uint16_t(frame.width()), uint16_t(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              screen->root_visual, XCB_CW_EVENT_MASK, &mask);
+            xcb_map_window(m_connection, id);
+            waiting.insert(id);
+        }
+        xcb_flush(m_connection);
+        const std::set<xcb_window_t> made = waiting;
+        while (!waiting.empty() && timer.elapsed() < startTimeoutMs) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+                if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
+                    waiting.erase(reinterpret_cast<const xcb_map_notify_event_t*>(event)->window);
+                std::free(event);
+            }
+            if (waiting.empty())
+                break;
+            pollfd request{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+            ::poll(&request, 1, 5);
+        }
+        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+        for (const xcb_window_t id : made)
+            xcb_destroy_window(m_connection, id);
+        xcb_flush(m_connection);
+        QThread::msleep(500);
+        drain();
+        return waiting.empty() ? elapsed : -1;
+    }
+
 private:
     struct Window {
         bool ours = false;
@@ -602,8 +648,20 @@ void startToLastPaint(benchmark::State& state, Session& session)
         state.SkipWithError("cannot prepare the state");
         return;
     }
+    // The fences' frames on the screen, and the control center's, for the floor.
+    QList<QRect> frames;
+    {
+        const QSize screen = session.watcher->screenSize();
+        for (int i = 0; i < count; ++i) {
+            const FenceFrameRect frame = cascaded(i, count, {0, 0, 390, 340}, screen);
+            frames.append(QRect(int(frame.x), int(screen.height() - frame.y - frame.height), int(frame.width),
+                                int(frame.height)));
+        }
+        frames.append(QRect((screen.width() - 1080) / 2, (screen.height() - 700) / 2, 1080, 700));
+    }
     // One launch per repetition: Google Benchmark gives the medians.
     for (auto _ : state) {
+        const double floorMs = session.watcher->mapFloor(frames);
         // A fresh home each launch, with the prepared state: nothing of the last run is cached.
         QTemporaryDir home;
         QProcess copy;
@@ -662,6 +720,8 @@ void startToLastPaint(benchmark::State& state, Session& session)
         state.counters["mapped_ms"] = outcome.mappedMs;
         state.counters["drawn_ms"] = outcome.lastPaintMs;
         state.counters["first_drawn_ms"] = outcome.everyFirstPaintMs;
+        // The window manager's floor: as many bare windows mapped at once by the bench.
+        state.counters["floor_mapped_ms"] = floorMs;
         state.SetLabel("last drawn: " + outcome.lastDrawn.toStdString());
         // Windows that showed no pixel until the end, under others.
         state.counters["covered"] = outcome.covered;
