@@ -9,7 +9,10 @@
 // start is over once every such window is mapped, each one not fully covered by other windows
 // has been drawn into (a covered window draws nothing until it is uncovered), and none of them
 // has been drawn into for a quiet second; the figure is the time of the last drawing before
-// that second. The time until every window is mapped (MapNotify) is printed beside it.
+// that second. The time until every window is mapped (MapNotify) is printed beside it, and the
+// floor the window manager sets: the time until as many bare windows of the same frames, made and
+// mapped at once by the bench itself, are all mapped (each window is managed in turn; with
+// openbox that takes about ten milliseconds a window).
 // Then the resident memory is read from /proc/<pid>/status, at the end of that quiet second and
 // after the program has settled for two more seconds. Each printed beside its target for 100 fences (every
 // window drawn under 1 s, under 85 MB settled); per-fence costs come from the spread between the
@@ -69,9 +72,12 @@ constexpr qint64 startTimeoutMs = 60000;
 constexpr int portalFiles = 300;
 constexpr int subfolderFiles = 24;
 
+// The program built beside the bench, or, for comparing two builds in the same conditions, the
+// one MORVANTEEL_BENCH_PROGRAM names.
 QString programPath()
 {
-    return QStringLiteral(MORVANTEEL_BUILD_DIR) + u"/app/morvanteel"_s;
+    const QString named = qEnvironmentVariable("MORVANTEEL_BENCH_PROGRAM");
+    return named.isEmpty() ? QStringLiteral(MORVANTEEL_BUILD_DIR) + u"/app/morvanteel"_s : named;
 }
 
 bool touch(const QString& path, const QByteArray& content)
@@ -224,6 +230,15 @@ void keepMemoryMap(qint64 pid, int count, const QString& templateHome)
         QProcess copy;
         copy.start(u"cp"_s, {u"-a"_s, templateHome, home});
         copy.waitForFinished(60000);
+        // The portals of the copy are its own folders, not the prepared home's, which goes.
+        QFile state(home + u"/.local/share/Morvanteel/state.json"_s);
+        if (state.open(QIODevice::ReadOnly)) {
+            // As the state file writes them, with each slash escaped.
+            const auto escaped = [](const QString& path) { return path.toUtf8().replace("/", "\\/"); };
+            const QByteArray text = state.readAll().replace(escaped(templateHome), escaped(home));
+            state.close();
+            touch(state.fileName(), text);
+        }
     }
 }
 
@@ -284,6 +299,7 @@ public:
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
         m_pidAtom = atom("_NET_WM_PID");
         m_windowManagerAtom = atom("_NET_SUPPORTING_WM_CHECK");
+        m_nameAtom = atom("_NET_WM_NAME");
         m_hasDamage = true;
         xcb_flush(m_connection);
     }
@@ -312,21 +328,30 @@ public:
         return present;
     }
 
-    // Forgets what it saw: the next program is another. Times count from `launch`.
-    void reset(qint64 pid, const QElapsedTimer& launch)
+    // Forgets what it saw, just before the next program starts: its windows may take the ids
+    // of the last one's. Times count from `launch`.
+    void reset(const QElapsedTimer& launch)
     {
         drain();
-        m_pid = pid;
+        m_pid = -1;
         m_launch = launch;
         m_windows.clear();
         m_lastPaintMs = -1;
         m_allMappedMs = -1;
     }
 
+    // The program's process, once started. Nothing is read from the server meanwhile: the
+    // windows it has made since are looked at only now.
+    void setProgram(qint64 pid) { m_pid = pid; }
+
     struct Outcome {
         bool finished = false;
         double mappedMs = -1;    // every window mapped
         double lastPaintMs = -1; // the last drawing into any of them
+        // When the last of them was first drawn into: what comes after is drawn again.
+        double everyFirstPaintMs = -1;
+        // The window drawn into last, by its title.
+        QByteArray lastDrawn;
         int windows = 0;
         int drawn = 0;
         int covered = 0; // fully covered, drawing nothing
@@ -358,12 +383,58 @@ public:
                     ++outcome.windows;
                     outcome.drawn += window.drawn ? 1 : 0;
                     outcome.covered += window.fullyCovered ? 1 : 0;
+                    outcome.everyFirstPaintMs = std::max(outcome.everyFirstPaintMs, double(window.firstPaintMs));
+                    if (window.lastPaintMs == m_lastPaintMs)
+                        outcome.lastDrawn = window.title;
                 }
                 return outcome;
             }
             pollfd request{xcb_get_file_descriptor(m_connection), POLLIN, 0};
             ::poll(&request, 1, 5);
         }
+    }
+
+    // The floor of the window manager and X server: the time until `frames` bare windows of
+    // the same sizes, made and mapped at once by the bench itself, are all mapped. No program
+    // that shows that many windows gets them mapped sooner.
+    double mapFloor(const QList<QRect>& frames)
+    {
+        // Once the window manager is past the last program's windows going.
+        QThread::msleep(1000);
+        drain();
+        QElapsedTimer timer;
+        timer.start();
+        std::set<xcb_window_t> waiting;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        for (const QRect& frame : frames) {
+            const xcb_window_t id = xcb_generate_id(m_connection);
+            xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, id, m_root, int16_t(frame.x()), int16_t(frame.y()),
+                              uint16_t(frame.width()), uint16_t(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              screen->root_visual, XCB_CW_EVENT_MASK, &mask);
+            xcb_map_window(m_connection, id);
+            waiting.insert(id);
+        }
+        xcb_flush(m_connection);
+        const std::set<xcb_window_t> made = waiting;
+        while (!waiting.empty() && timer.elapsed() < startTimeoutMs) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+                if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
+                    waiting.erase(reinterpret_cast<const xcb_map_notify_event_t*>(event)->window);
+                std::free(event);
+            }
+            if (waiting.empty())
+                break;
+            pollfd request{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+            ::poll(&request, 1, 5);
+        }
+        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+        for (const xcb_window_t id : made)
+            xcb_destroy_window(m_connection, id);
+        xcb_flush(m_connection);
+        QThread::msleep(500);
+        drain();
+        return waiting.empty() ? elapsed : -1;
     }
 
 private:
@@ -373,6 +444,9 @@ private:
         bool mapped = false;
         bool fullyCovered = false;
         bool drawn = false;
+        qint64 firstPaintMs = -1;
+        qint64 lastPaintMs = -1;
+        QByteArray title;
     };
 
     xcb_atom_t atom(const char* name)
@@ -405,8 +479,7 @@ private:
             const auto* damage = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
             Window& window = m_windows[damage->drawable];
             if (isOurs(damage->drawable, window)) {
-                window.drawn = true;
-                m_lastPaintMs = m_launch.elapsed();
+                noteDrawing(damage->drawable, window);
             }
             return;
         }
@@ -455,11 +528,33 @@ private:
         if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
             window.mapped = true;
             if (isOurs(id, window)) {
-                window.drawn = true;
-                m_lastPaintMs = m_launch.elapsed();
+                noteDrawing(id, window);
             }
         }
         std::free(attributes);
+    }
+
+    void noteDrawing(xcb_window_t id, Window& window)
+    {
+        const qint64 now = m_launch.elapsed();
+        if (!window.drawn) {
+            window.drawn = true;
+            window.firstPaintMs = now;
+            window.title = title(id);
+        }
+        window.lastPaintMs = now;
+        m_lastPaintMs = now;
+    }
+
+    QByteArray title(xcb_window_t id)
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, id, m_nameAtom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+        QByteArray name;
+        if (reply)
+            name = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+        std::free(reply);
+        return name;
     }
 
     bool isOurs(xcb_window_t id, Window& window)
@@ -488,6 +583,7 @@ private:
     uint8_t m_damageEvent = 0;
     xcb_atom_t m_pidAtom = XCB_NONE;
     xcb_atom_t m_windowManagerAtom = XCB_NONE;
+    xcb_atom_t m_nameAtom = XCB_NONE;
     qint64 m_pid = -1;
     QElapsedTimer m_launch;
     std::map<xcb_window_t, Window> m_windows;
@@ -552,8 +648,20 @@ void startToLastPaint(benchmark::State& state, Session& session)
         state.SkipWithError("cannot prepare the state");
         return;
     }
+    // The fences' frames on the screen, and the control center's, for the floor.
+    QList<QRect> frames;
+    {
+        const QSize screen = session.watcher->screenSize();
+        for (int i = 0; i < count; ++i) {
+            const FenceFrameRect frame = cascaded(i, count, {0, 0, 390, 340}, screen);
+            frames.append(QRect(int(frame.x), int(screen.height() - frame.y - frame.height), int(frame.width),
+                                int(frame.height)));
+        }
+        frames.append(QRect((screen.width() - 1080) / 2, (screen.height() - 700) / 2, 1080, 700));
+    }
     // One launch per repetition: Google Benchmark gives the medians.
     for (auto _ : state) {
+        const double floorMs = session.watcher->mapFloor(frames);
         // A fresh home each launch, with the prepared state: nothing of the last run is cached.
         QTemporaryDir home;
         QProcess copy;
@@ -571,13 +679,14 @@ void startToLastPaint(benchmark::State& state, Session& session)
         const double serverBefore = cpuMilliseconds(session.serverPid);
         QElapsedTimer launch;
         launch.start();
+        session.watcher->reset(launch);
         program.start(programPath(), {});
         if (!program.waitForStarted(30000)) {
             state.SkipWithError("cannot start the program");
             return;
         }
         const qint64 pid = program.processId();
-        session.watcher->reset(pid, launch);
+        session.watcher->setProgram(pid);
         // Every window: the fences and the control center that every start shows.
         const WindowWatcher::Outcome outcome = session.watcher->waitForLastPaint(count + 1);
         const qint64 atQuiet = statusKilobytes(pid, "VmRSS");
@@ -610,6 +719,10 @@ void startToLastPaint(benchmark::State& state, Session& session)
         state.counters["fences"] = count;
         state.counters["mapped_ms"] = outcome.mappedMs;
         state.counters["drawn_ms"] = outcome.lastPaintMs;
+        state.counters["first_drawn_ms"] = outcome.everyFirstPaintMs;
+        // The window manager's floor: as many bare windows mapped at once by the bench.
+        state.counters["floor_mapped_ms"] = floorMs;
+        state.SetLabel("last drawn: " + outcome.lastDrawn.toStdString());
         // Windows that showed no pixel until the end, under others.
         state.counters["covered"] = outcome.covered;
         state.counters["rss_quiet_MB"] = double(atQuiet) / 1024.0;

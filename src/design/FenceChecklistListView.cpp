@@ -1,5 +1,6 @@
 #include "design/FenceChecklistListView.h"
 
+#include "design/CachedPainting.h"
 #include "design/DesignFonts.h"
 #include "design/FenceChecklistModel.h"
 #include "design/GlassSymbolMark.h"
@@ -178,12 +179,23 @@ void FenceChecklistDelegate::paint(QPainter* painter, const QStyleOptionViewItem
             painter->translate(0, (1.0 - p) * -8.0);
     }
 
-    const LiquidGlassShapeKind shape = LiquidGlassShapeKind::roundedRect(11);
-    painter->fillPath(shape.path(g.background), withOpacity(GlassPalette::primary(scheme), completed ? 0.035 : 0.075));
-    if (option.state & QStyle::State_HasFocus && m_view->listView()->hasFocus())
-        painter->fillPath(shape.path(g.background), withOpacity(tintColor, 0.10));
-    painter->setPen(QPen(withOpacity(GlassPalette::primary(scheme), 0.08), 0.6));
-    painter->drawPath(LiquidGlassShapeKind::roundedRect(11 - 0.3).path(g.background.adjusted(0.3, 0.3, -0.3, -0.3)));
+    // The row's glass is alike for every row of one look.
+    const bool focused = option.state & QStyle::State_HasFocus && m_view->listView()->hasFocus();
+    const QString plateKey = QStringLiteral("mv-checklist-row:%1:%2:%3")
+                                 .arg(int(scheme))
+                                 .arg(int(completed))
+                                 .arg(focused ? QString::number(tintColor.rgba(), 16) : QString());
+    paintCached(*painter, g.background, plateKey, [&](QPainter& painter, const QRectF& plate) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        const LiquidGlassShapeKind shape = LiquidGlassShapeKind::roundedRect(11);
+        painter.fillPath(shape.path(plate), withOpacity(GlassPalette::primary(scheme), completed ? 0.035 : 0.075));
+        if (focused)
+            painter.fillPath(shape.path(plate), withOpacity(tintColor, 0.10));
+        painter.setPen(QPen(withOpacity(GlassPalette::primary(scheme), 0.08), 0.6));
+        painter.drawPath(LiquidGlassShapeKind::roundedRect(11 - 0.3).path(plate.adjusted(0.3, 0.3, -0.3, -0.3)));
+        painter.restore();
+    });
 
     // Toggle circle; the toggled task's circle changes with the toggle animation.
     const qreal toggleSide = SymbolIcons::sideForFontSize(FenceChecklistRowGeometry::toggleFontSize);

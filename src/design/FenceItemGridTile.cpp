@@ -1,5 +1,6 @@
 #include "design/FenceItemGridTile.h"
 
+#include "design/CachedPainting.h"
 #include "design/DesignFonts.h"
 #include "design/GlassTextLabel.h"
 #include "design/LiquidGlassBadge.h"
@@ -296,38 +297,72 @@ QSize FenceItemGridTile::minimumSizeHint() const
     return QSize(int(std::ceil(iconSide(m_iconScale) + 12)), heightForWidth(int(iconSide(m_iconScale) + 12)));
 }
 
+// The tile's glass, edge, icon and pin: alike for every tile of one kind and look, so drawn from
+// a picture kept for that look (see paintCached); the texts go over it.
+void FenceItemGridTile::paintChrome(QPainter& painter, const QRectF& bounds, const FenceItemTileGeometry& g,
+                                    const QColor& primary) const
+{
+    const auto number = [](const QRectF& rect) {
+        return QStringLiteral("%1,%2,%3,%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+    };
+    const auto color = [](const QColor& c) { return QString::number(c.rgba(), 16); };
+    const bool grid = m_density == FenceDisplayDensity::grid;
+    const auto [first, second] = gridIconGradient();
+    const QString key = QStringLiteral("mv-tile:%1:%2:%3:%4:%5:%6:%7:%8:%9")
+                            .arg(grid ? u'g' : u'l')
+                            .arg(color(fillColor()), color(borderColor()), QString::number(borderWidth()), number(g.icon),
+                                 grid ? color(first) + u'-' + color(second) : QString::number(int(listIconTint())),
+                                 m_symbolName, color(primary))
+                            .arg(g.pin.isEmpty() || !grid ? QString() : number(g.pin) + u'-' + color(swiftUIColor(m_tint)));
+    const ColorScheme colors = scheme();
+    paintCached(painter, bounds, key, [&](QPainter& painter, const QRectF& tile) {
+        // The picture is drawn at the tile's origin: the geometry moves with it.
+        const QPointF shift = tile.topLeft() - bounds.topLeft();
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        const LiquidGlassShapeKind tileShape = LiquidGlassShapeKind::roundedRect(13);
+        painter.fillPath(tileShape.path(tile), fillColor());
+        const qreal border = borderWidth();
+        painter.setPen(QPen(borderColor(), border));
+        painter.drawPath(LiquidGlassShapeKind::roundedRect(13 - border / 2)
+                             .path(tile.adjusted(border / 2, border / 2, -border / 2, -border / 2)));
+        const QRectF icon = g.icon.translated(shift);
+        if (!grid) {
+            painter.restore();
+            LiquidGlassIconBadge::paint(painter, icon, m_symbolName, listIconTint(), colors);
+            return;
+        }
+        const LiquidGlassShapeKind iconShape = LiquidGlassShapeKind::roundedRect(12);
+        QLinearGradient gradient(icon.topLeft(), icon.bottomRight());
+        gradient.setColorAt(0, first);
+        gradient.setColorAt(1, second);
+        painter.fillPath(iconShape.path(icon), gradient);
+        painter.setPen(QPen(withOpacity(Qt::white, 0.28), 0.7));
+        painter.drawPath(LiquidGlassShapeKind::roundedRect(12 - 0.35).path(icon.adjusted(0.35, 0.35, -0.35, -0.35)));
+        SymbolIcons::paint(painter, icon, m_symbolName, SymbolIcons::sideForFontSize(0.46 * icon.width()), primary);
+        if (!g.pin.isEmpty()) {
+            const QRectF pin = g.pin.translated(shift);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(swiftUIColor(m_tint));
+            painter.drawEllipse(pin);
+            SymbolIcons::paint(painter, pin, QStringLiteral("pin.fill"), SymbolIcons::sideForFontSize(8.5),
+                               readableForeground(swiftUIColor(m_tint)));
+        }
+        painter.restore();
+    });
+}
+
 void FenceItemGridTile::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     const ColorScheme colors = scheme();
-    const LiquidGlassShapeKind tileShape = LiquidGlassShapeKind::roundedRect(13);
-    painter.fillPath(tileShape.path(bounds), fillColor());
-    const qreal border = borderWidth();
-    painter.setPen(QPen(borderColor(), border));
-    painter.drawPath(LiquidGlassShapeKind::roundedRect(13 - border / 2).path(bounds.adjusted(border / 2, border / 2, -border / 2, -border / 2)));
-
     const FenceItemTileGeometry g = geometry(bounds);
     const QColor primary = GlassPalette::primaryForeground(colors);
     const QColor secondary = GlassPalette::secondaryForeground(colors);
+    paintChrome(painter, bounds, g, primary);
     if (m_density == FenceDisplayDensity::grid) {
-        const LiquidGlassShapeKind iconShape = LiquidGlassShapeKind::roundedRect(12);
-        const auto [first, second] = gridIconGradient();
-        QLinearGradient gradient(g.icon.topLeft(), g.icon.bottomRight());
-        gradient.setColorAt(0, first);
-        gradient.setColorAt(1, second);
-        painter.fillPath(iconShape.path(g.icon), gradient);
-        painter.setPen(QPen(withOpacity(Qt::white, 0.28), 0.7));
-        painter.drawPath(LiquidGlassShapeKind::roundedRect(12 - 0.35).path(g.icon.adjusted(0.35, 0.35, -0.35, -0.35)));
-        SymbolIcons::paint(painter, g.icon, m_symbolName, SymbolIcons::sideForFontSize(0.46 * g.icon.width()), primary);
-        if (!g.pin.isEmpty()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(swiftUIColor(m_tint));
-            painter.drawEllipse(g.pin);
-            SymbolIcons::paint(painter, g.pin, QStringLiteral("pin.fill"), SymbolIcons::sideForFontSize(8.5),
-                              readableForeground(swiftUIColor(m_tint)));
-        }
         const QFont titleFont = gridTitleFont(m_iconScale);
         painter.setFont(titleFont);
         painter.setPen(primary);
@@ -347,7 +382,6 @@ void FenceItemGridTile::paintEvent(QPaintEvent*)
         return;
     }
 
-    LiquidGlassIconBadge::paint(painter, g.icon, m_symbolName, listIconTint(), colors);
     const QFont titleFont = designFont(listTitleSize, QFont::Medium);
     painter.setFont(titleFont);
     painter.setPen(primary);

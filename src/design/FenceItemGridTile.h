@@ -89,6 +89,8 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
+    void paintChrome(QPainter& painter, const QRectF& bounds, const FenceItemTileGeometry& g,
+                     const QColor& primary) const;
     ColorScheme scheme() const;
     void changed();
 

@@ -1,5 +1,6 @@
 #include "design/LiquidGlassBadge.h"
 
+#include "design/CachedPainting.h"
 #include "design/DesignFonts.h"
 #include "design/LiquidGlassShapeKind.h"
 #include "design/LiquidGlassTokens.h"
@@ -73,30 +74,38 @@ QSizeF LiquidGlassBadge::sizeFor(const QString& text, const std::optional<QStrin
 void LiquidGlassBadge::paint(QPainter& painter, const QRectF& rect, const QString& text, FenceTintPalette tint,
                              const std::optional<QString>& systemImage, ColorScheme scheme)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const bool dark = scheme == ColorScheme::dark;
-    const QColor tintColor = swiftUIColor(tint);
-    painter.fillPath(LiquidGlassShapeKind::capsule().path(rect), withOpacity(tintColor, dark ? 0.24 : 0.16));
-    painter.setPen(QPen(withOpacity(tintColor, 0.35), 0.6));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(LiquidGlassShapeKind::capsule().insetPath(rect, 0.3));
+    const QString key = QStringLiteral("mv-badge:%1:%2:%3:%4")
+                            .arg(int(tint))
+                            .arg(int(scheme))
+                            .arg(systemImage.value_or(QString()), text);
+    paintCached(painter, rect, key, [&text, tint, &systemImage, scheme](QPainter& painter, const QRectF& rect) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool dark = scheme == ColorScheme::dark;
+        const QColor tintColor = swiftUIColor(tint);
+        painter.fillPath(LiquidGlassShapeKind::capsule().path(rect), withOpacity(tintColor, dark ? 0.24 : 0.16));
+        painter.setPen(QPen(withOpacity(tintColor, 0.35), 0.6));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(LiquidGlassShapeKind::capsule().insetPath(rect, 0.3));
 
-    const QColor foreground = dark ? withOpacity(Qt::white, 0.92) : withOpacity(GlassPalette::primary(scheme), 0.86);
-    const QRectF content = rect.adjusted(7, 3, -7, -3);
-    qreal x = content.left();
-    if (systemImage) {
-        const qreal side = SymbolIcons::sideForFontSize(badgeSymbolSize);
-        SymbolIcons::paint(painter, QRectF(x, content.top(), side, content.height()), *systemImage, side, foreground);
-        x += side + 4;
-    }
-    const QFont font = designFont(badgeTextSize, QFont::DemiBold);
-    painter.setFont(font);
-    painter.setPen(foreground);
-    const QRectF textRect(x, rect.top(), std::max<qreal>(0, content.right() - x + 1), rect.height());
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetricsF(font).elidedText(text, Qt::ElideRight, textRect.width()));
-    painter.restore();
+        const QColor foreground =
+            dark ? withOpacity(Qt::white, 0.92) : withOpacity(GlassPalette::primary(scheme), 0.86);
+        const QRectF content = rect.adjusted(7, 3, -7, -3);
+        qreal x = content.left();
+        if (systemImage) {
+            const qreal side = SymbolIcons::sideForFontSize(badgeSymbolSize);
+            SymbolIcons::paint(painter, QRectF(x, content.top(), side, content.height()), *systemImage, side,
+                               foreground);
+            x += side + 4;
+        }
+        const QFont font = designFont(badgeTextSize, QFont::DemiBold);
+        painter.setFont(font);
+        painter.setPen(foreground);
+        const QRectF textRect(x, rect.top(), std::max<qreal>(0, content.right() - x + 1), rect.height());
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                         QFontMetricsF(font).elidedText(text, Qt::ElideRight, textRect.width()));
+        painter.restore();
+    });
 }
 
 QSize LiquidGlassBadge::sizeHint() const

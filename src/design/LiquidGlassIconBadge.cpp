@@ -1,5 +1,6 @@
 #include "design/LiquidGlassIconBadge.h"
 
+#include "design/CachedPainting.h"
 #include "design/LiquidGlassShapeKind.h"
 #include "design/LiquidGlassTokens.h"
 #include "design/SymbolIcons.h"
@@ -45,22 +46,25 @@ void LiquidGlassIconBadge::setTint(FenceTintPalette tint)
 void LiquidGlassIconBadge::paint(QPainter& painter, const QRectF& rect, const QString& systemName,
                                  FenceTintPalette tint, ColorScheme scheme)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal size = std::min(rect.width(), rect.height());
-    const QRectF square(rect.center().x() - size / 2, rect.center().y() - size / 2, size, size);
-    const LiquidGlassShapeKind shape = LiquidGlassShapeKind::roundedRect(0.28 * size);
-    const QColor tintColor = swiftUIColor(tint);
-    QLinearGradient fill(square.topLeft(), square.bottomRight());
-    fill.setColorAt(0, withOpacity(tintColor, 0.38));
-    fill.setColorAt(1, withOpacity(tintColor, 0.18));
-    painter.fillPath(shape.path(square), fill);
-    painter.setPen(QPen(withOpacity(Qt::white, 0.32), 0.75));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(shape.insetPath(square, 0.375));
-    const qreal side = SymbolIcons::sideForFontSize(0.46 * size);
-    SymbolIcons::paint(painter, square, systemName, side, GlassPalette::primaryForeground(scheme));
-    painter.restore();
+    const QString key = QStringLiteral("mv-icon-badge:%1:%2:%3").arg(systemName).arg(int(tint)).arg(int(scheme));
+    paintCached(painter, rect, key, [&systemName, tint, scheme](QPainter& painter, const QRectF& rect) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal size = std::min(rect.width(), rect.height());
+        const QRectF square(rect.center().x() - size / 2, rect.center().y() - size / 2, size, size);
+        const LiquidGlassShapeKind shape = LiquidGlassShapeKind::roundedRect(0.28 * size);
+        const QColor tintColor = swiftUIColor(tint);
+        QLinearGradient fill(square.topLeft(), square.bottomRight());
+        fill.setColorAt(0, withOpacity(tintColor, 0.38));
+        fill.setColorAt(1, withOpacity(tintColor, 0.18));
+        painter.fillPath(shape.path(square), fill);
+        painter.setPen(QPen(withOpacity(Qt::white, 0.32), 0.75));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(shape.insetPath(square, 0.375));
+        const qreal side = SymbolIcons::sideForFontSize(0.46 * size);
+        SymbolIcons::paint(painter, square, systemName, side, GlassPalette::primaryForeground(scheme));
+        painter.restore();
+    });
 }
 
 void LiquidGlassIconBadge::paintEvent(QPaintEvent*)

@@ -5,11 +5,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -167,10 +170,10 @@ QStringList bundledThemeRoots()
     return roots;
 }
 
-// The Adwaita files of one freedesktop name, one per size.
-QIcon bundledIcon(const QString& name)
+// The Adwaita files of one freedesktop name, one per size, smallest first.
+QList<std::pair<int, QString>> bundledFiles(const QString& name)
 {
-    QIcon icon;
+    QList<std::pair<int, QString>> files;
     const QStringList roots = bundledThemeRoots();
     for (int size : bundledSizes) {
         const QString sizeDir = QStringLiteral("%1x%1").arg(size);
@@ -180,7 +183,7 @@ QIcon bundledIcon(const QString& name)
                 for (const QString& file : {name + QStringLiteral(".symbolic.png"), name + QStringLiteral(".png")}) {
                     const QString path = root + u'/' + sizeDir + u'/' + QLatin1StringView(context) + u'/' + file;
                     if (QFileInfo::exists(path)) {
-                        icon.addFile(path, QSize(size, size));
+                        files.append({size, path});
                         found = true;
                         break;
                     }
@@ -192,8 +195,17 @@ QIcon bundledIcon(const QString& name)
                 break;
         }
     }
-    return icon;
+    return files;
 }
+
+// Where the picture of a symbol is found: a name of the desktop's theme, files of the bundled
+// one, or our own drawing.
+struct Found {
+    Source source = Source::fallback;
+    QString themeIconName;                 // desktopTheme
+    QList<std::pair<int, QString>> files;  // bundledTheme
+    DrawnSymbols::Glyph drawn = DrawnSymbols::Glyph::wand; // drawn
+};
 
 struct Resolved {
     QIcon icon;
@@ -233,9 +245,10 @@ QImage placedIcon(const QIcon& icon, QSize deviceSize)
     return placed;
 }
 
-// The desktop theme's icon of `name` (or of its plain form, for a theme without symbolic
-// icons), when the theme has one that still shows a glyph in one colour at each of `sides`.
-std::optional<QIcon> desktopThemeIcon(const QString& name, std::initializer_list<int> sides)
+// The name of the desktop theme's icon for `name` (or for its plain form, for a theme without
+// symbolic icons), when the theme has one that still shows a glyph in one colour at each of
+// `sides`.
+std::optional<QString> desktopThemeIcon(const QString& name, const QList<int>& sides)
 {
     if (QIcon::themeName().isEmpty())
         return std::nullopt;
@@ -245,30 +258,100 @@ std::optional<QIcon> desktopThemeIcon(const QString& name, std::initializer_list
     for (const QString& candidate : std::as_const(candidates)) {
         if (!QIcon::hasThemeIcon(candidate))
             continue;
-        QIcon icon = QIcon::fromTheme(candidate);
+        const QIcon icon = QIcon::fromTheme(candidate);
         if (std::all_of(sides.begin(), sides.end(),
                         [&icon](int side) { return isLegibleGlyph(placedIcon(icon, QSize(side, side))); }))
-            return icon;
+            return candidate;
     }
     return std::nullopt;
 }
 
 // Where the symbol is drawn from, for a glyph of `sides` device pixels: the desktop theme's
 // icon where it has one that draws well there, else ours or the bundled theme's.
-Resolved resolve(const QString& symbolName, std::initializer_list<int> sides)
+Found findAnew(const QString& symbolName, const QList<int>& sides)
 {
+    Found found;
     for (const QString& name : freedesktopNames(symbolName)) {
-        if (std::optional<QIcon> icon = desktopThemeIcon(name, sides))
-            return {*icon, Source::desktopTheme};
+        if (std::optional<QString> themeName = desktopThemeIcon(name, sides)) {
+            found.source = Source::desktopTheme;
+            found.themeIconName = *themeName;
+            return found;
+        }
     }
-    if (const std::optional<DrawnSymbols::Glyph> glyph = drawnGlyph(findEntry(symbolName)))
-        return {QIcon(), Source::drawn, *glyph};
+    if (const std::optional<DrawnSymbols::Glyph> glyph = drawnGlyph(findEntry(symbolName))) {
+        found.source = Source::drawn;
+        found.drawn = *glyph;
+        return found;
+    }
     for (const QString& name : freedesktopNames(symbolName)) {
-        QIcon icon = bundledIcon(name);
-        if (!icon.isNull())
-            return {icon, Source::bundledTheme};
+        found.files = bundledFiles(name);
+        if (!found.files.isEmpty()) {
+            found.source = Source::bundledTheme;
+            return found;
+        }
     }
     return {};
+}
+
+// Each symbol is looked for once for each set of sizes while the icon theme stays: looking asks
+// the theme, judges its icons and looks for files, too slow for every colour a paint asks for.
+// Another theme is looked in anew.
+const Found& find(const QString& symbolName, const QList<int>& sides)
+{
+    struct Theme {
+        QString name;
+        QStringList searchPaths;
+        QString fallback;
+        bool operator==(const Theme& other) const
+        {
+            return name == other.name && fallback == other.fallback
+                   && std::equal(searchPaths.cbegin(), searchPaths.cend(), other.searchPaths.cbegin(),
+                                 other.searchPaths.cend());
+        }
+    };
+    static std::optional<Theme> foundIn;
+    static QHash<QString, Found> known;
+    const Theme theme{QIcon::themeName(), QIcon::themeSearchPaths(), QIcon::fallbackThemeName()};
+    if (foundIn != theme) {
+        known.clear();
+        foundIn = theme;
+    }
+    QString key = symbolName;
+    for (const int side : sides)
+        key += u':' + QString::number(side);
+    auto entry = known.constFind(key);
+    if (entry == known.cend())
+        entry = known.insert(key, findAnew(symbolName, sides));
+    return *entry;
+}
+
+// The icon of a symbol for a glyph of `sides` device pixels. Given the size it is wanted at, a
+// bundled icon is read from the one file the icon would draw that size from (the smallest at
+// least as large, else the largest), not from all of them.
+Resolved resolve(const QString& symbolName, const QList<int>& sides, const QSize& wanted = {})
+{
+    const Found& found = find(symbolName, sides);
+    switch (found.source) {
+    case Source::desktopTheme:
+        return {QIcon::fromTheme(found.themeIconName), Source::desktopTheme};
+    case Source::drawn:
+        return {QIcon(), Source::drawn, found.drawn};
+    case Source::fallback:
+        return {};
+    case Source::bundledTheme:
+        break;
+    }
+    QIcon icon;
+    if (wanted.isValid()) {
+        const auto& [side, path] = *std::find_if(found.files.cbegin(), found.files.cend() - 1, [&](const auto& file) {
+            return file.first * file.first >= wanted.width() * wanted.height();
+        });
+        icon.addFile(path, QSize(side, side));
+    } else {
+        for (const auto& [side, path] : found.files)
+            icon.addFile(path, QSize(side, side));
+    }
+    return {icon, Source::bundledTheme};
 }
 
 // Gives every pixel of `shape` the colour `color`, keeping its coverage. The coverage is
@@ -339,7 +422,7 @@ QStringList knownSymbolNames()
 
 Source source(const QString& symbolName, int side)
 {
-    return resolve(symbolName, {side}).source;
+    return find(symbolName, {side}).source;
 }
 
 QIcon icon(const QString& symbolName)
@@ -396,8 +479,10 @@ QPixmap pixmap(const QString& symbolName, int side, const QColor& color, qreal d
     }
 
     const QSize deviceSize = QSize(side, side) * devicePixelRatio;
-    // Judged at the size it is drawn: a theme may draw one size well and another badly.
-    const Resolved resolved = resolve(symbolName, {deviceSize.width()});
+    // Judged at the size it is drawn: a theme may draw one size well and another badly. An icon
+    // asked for a pixmap draws it for the application's own ratio besides.
+    const qreal iconRatio = qGuiApp ? std::max(1.0, qGuiApp->devicePixelRatio()) : 1.0;
+    const Resolved resolved = resolve(symbolName, {deviceSize.width()}, deviceSize * iconRatio);
     QPixmap result;
     if (resolved.source == Source::fallback) {
         result = fallbackPixmap(side, color, devicePixelRatio);

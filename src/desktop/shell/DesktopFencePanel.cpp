@@ -9,6 +9,7 @@
 #include "platform/gui/DesktopWallpaperSource.h"
 #include "platform/gui/DesktopWindowLayer.h"
 #include "platform/gui/WindowGlass.h"
+#include "platform/gui/WindowRest.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -198,6 +199,7 @@ DesktopFencePanel::DesktopFencePanel(const QUuid& fenceID, const QRect& initialF
     // The native window exists from the start so that it is first mapped on its layer.
     winId();
     platform::applyDesktopLayer(windowHandle(), layerFor(false));
+    m_rest = new platform::WindowRest(*this);
     m_glass = new platform::WindowGlass(*this);
     // The frosted backdrop is painted afresh from what lies behind now.
     connect(m_glass, &platform::WindowGlass::compositingChanged, this, qOverload<>(&QWidget::update));
@@ -357,6 +359,11 @@ bool DesktopFencePanel::event(QEvent* event)
     else if (event->type() == QEvent::WindowDeactivate)
         Q_EMIT resignedKey();
     return result;
+}
+
+bool DesktopFencePanel::isAtRest() const
+{
+    return m_rest->isAtRest();
 }
 
 void DesktopFencePanel::closeEvent(QCloseEvent* event)

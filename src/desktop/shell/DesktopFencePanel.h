@@ -20,6 +20,7 @@ namespace mv {
 
 namespace platform {
 class WindowGlass;
+class WindowRest;
 }
 
 // The borderless window that carries one fence on the desktop. It sits on the desktop layer
@@ -102,6 +103,9 @@ public:
     // panel: its later steps would pull the panel back from under the pointer.
     void finishFrameAnimations();
 
+    // A panel at rest keeps no copy of its pixels (see platform::WindowRest).
+    bool isAtRest() const;
+
 Q_SIGNALS:
     // The user began to move or resize the panel (a press on its background or edge).
     void userMoveOrResizeStarted();
@@ -179,6 +183,7 @@ private:
     std::optional<ManualDrag> m_manualDrag;
     Qt::Edges m_cursorEdges;
     platform::WindowGlass* m_glass = nullptr;
+    platform::WindowRest* m_rest = nullptr;
 };
 
 } // namespace mv

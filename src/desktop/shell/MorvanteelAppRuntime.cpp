@@ -12,6 +12,7 @@
 #include "desktop/shell/StatusBarMenuController.h"
 #include "platform/gui/DesktopColorScheme.h"
 #include "platform/gui/WindowGlass.h"
+#include "platform/gui/WindowRest.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -71,6 +72,8 @@ void ControlCenterWindowController::show(std::optional<ControlCenterTab> tab)
             frame.moveCenter(screen->availableGeometry().center());
             window->move(frame.topLeft());
         }
+        // Mostly left open behind other windows: at rest it keeps no copy of its pixels.
+        new platform::WindowRest(*window);
         m_window = window;
     }
     m_window->show();

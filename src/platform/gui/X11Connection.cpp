@@ -1,9 +1,13 @@
 #include "platform/gui/X11Connection.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHash>
 
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include <xcb/xfixes.h>
 
@@ -37,11 +41,50 @@ Display display()
     return result;
 }
 
+namespace {
+
+// The atoms known on one connection, by name. Only the GUI thread speaks X11 here.
+QHash<QByteArray, xcb_atom_t>& knownAtoms(xcb_connection_t* connection)
+{
+    static xcb_connection_t* knownFor = nullptr;
+    static QHash<QByteArray, xcb_atom_t> known;
+    if (connection != knownFor) {
+        known.clear();
+        knownFor = connection;
+    }
+    return known;
+}
+
+} // namespace
+
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    xcb_atom_t result = XCB_ATOM_NONE;
+    atoms(connection, std::span(&name, 1), std::span(&result, 1));
+    return result;
+}
+
+void atoms(xcb_connection_t* connection, std::span<const char* const> names, std::span<xcb_atom_t> result)
+{
+    QHash<QByteArray, xcb_atom_t>& known = knownAtoms(connection);
+    // Every request goes out before the first reply is read.
+    std::vector<std::optional<xcb_intern_atom_cookie_t>> cookies(names.size());
+    for (std::size_t i = 0; i < names.size() && i < result.size(); ++i) {
+        const auto found = known.constFind(QByteArray::fromRawData(names[i], qsizetype(std::strlen(names[i]))));
+        if (found != known.cend())
+            result[i] = *found;
+        else
+            cookies[i] = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+    }
+    for (std::size_t i = 0; i < cookies.size(); ++i) {
+        if (!cookies[i])
+            continue;
+        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, *cookies[i], nullptr));
+        result[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        // A failure is asked again next time.
+        if (reply)
+            known.insert(QByteArray(names[i]), reply->atom);
+    }
 }
 
 uint8_t followSelectionOwner(const Display& display, xcb_atom_t selection)

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <span>
 
 // Qt's own xcb connection, for the platform stand-ins that speak X11 where Qt has no call.
 // Internal to src/platform/gui.
@@ -27,7 +28,11 @@ struct Display {
 Display display();
 
 // The atom of `name`, made if it does not exist yet; XCB_ATOM_NONE when the server cannot say.
+// An atom lives as long as the server: each is asked for once per connection, and every later
+// call answers from memory without a round trip.
 xcb_atom_t atom(xcb_connection_t* connection, const char* name);
+// The atoms of several names at once, in one round trip for those not yet known.
+void atoms(xcb_connection_t* connection, std::span<const char* const> names, std::span<xcb_atom_t> result);
 
 // Asks the X server to report every change of `selection`'s owner to this client: a new owner,
 // and the owner's end (its window destroyed, its client gone), as XFixes selection-notify

@@ -21,12 +21,14 @@
 #include "desktop/shell/SpotSearchWindowController.h"
 #include "platform/gui/CompositorWatch.h"
 #include "platform/gui/WindowGlass.h"
+#include "platform/gui/WindowRest.h"
 #include "support/SchemePalette.h"
 #include "support/X11DesktopClient.h"
 #include "support/Xcompmgr.h"
 #include "support/XvfbSession.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
@@ -345,6 +347,33 @@ private Q_SLOTS:
         QVERIFY(desk.manager->snapOverlay().isVisible());
         const QPoint open(1200, 600);
         QCOMPARE(screen.pixel(open), next.pixel(open));
+    }
+
+    // A fence at rest keeps no copy of its pixels, and still shows as it was when uncovered (the
+    // X server keeps the pixels of a window with an alpha channel itself).
+    void aFenceAtRestIsDrawnAgainWhenUncovered()
+    {
+        QVERIFY(!m_desktop.isComposited());
+        m_desktop.setWallpaper(stripes(m_desktop.screenSize(), m_blue, m_gold));
+        Desk desk;
+        QVERIFY(desk.exposed());
+        DesktopFencePanel& checklist = desk.panel(desk.checklist);
+        const QRect window = checklist.geometry();
+        QTRY_VERIFY_WITH_TIMEOUT(checklist.isAtRest(), platform::WindowRest::restAfterMs + followTimeout);
+        QCOMPARE(checklist.backingStore()->size(), QSize(0, 0));
+        const QImage before = m_desktop.screen().copy(window);
+
+        // An ordinary window over most of the fence, then gone.
+        QWidget cover;
+        cover.setGeometry(window.adjusted(30, 30, -30, -30));
+        cover.setPalette(QPalette(QColor(200, 30, 30)));
+        cover.setAutoFillBackground(true);
+        cover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cover, exposeTimeout));
+        QVERIFY(QTest::qWaitFor([&] { return m_desktop.screen().copy(window) != before; }, followTimeout));
+        cover.hide();
+        QVERIFY2(QTest::qWaitFor([&] { return m_desktop.screen().copy(window) == before; }, followTimeout),
+                 "the uncovered fence does not show what it showed before");
     }
 
     // Some wallpaper setters name their pixmap only in the older property.
