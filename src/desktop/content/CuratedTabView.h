@@ -4,7 +4,6 @@
 #include "design/DesignEnvironment.h"
 #include "desktop/content/CuratedAddItemPopover.h"
 #include "desktop/content/CuratedItemLauncher.h"
-#include "desktop/controlcenter/ControlCenterTab.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -20,6 +19,7 @@ namespace mv {
 
 class CuratedItemListView;
 class CuratedItemModel;
+class DesktopCommands;
 class LiquidGlassBadge;
 class LiquidGlassButton;
 class MorvanteelStore;
@@ -27,8 +27,9 @@ class MorvanteelStore;
 // The body of a curated tab, a quick-launch board: a header with the item count and the add
 // button with its popover, then the items as tiles. It keeps no copy of the tab: refresh shows
 // the store's fence and tab as they are, and every change goes through the store at once.
-// Launching an item handles the program's own links in place and leaves everything else to
-// the desktop, through an opener that tests replace.
+// Launching an item handles the program's own links in place (SpotSearch, the smart-rules page
+// and links it does not know through the program's commands) and leaves everything else to the
+// desktop, through an opener that tests replace.
 class CuratedTabView final : public QWidget {
     Q_OBJECT
 public:
@@ -45,8 +46,8 @@ public:
     // Asks the user for one file or folder; none when cancelled.
     using PathChooser = std::function<std::optional<QString>(QWidget* parent)>;
 
-    CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, DesignEnvironment* environment,
-                   QWidget* parent = nullptr);
+    CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, DesktopCommands& commands,
+                   DesignEnvironment* environment, QWidget* parent = nullptr);
     ~CuratedTabView() override;
 
     // Shows `tab`, the active curated tab of `fence` as the store holds it now.
@@ -72,10 +73,6 @@ public:
     // Replaceable for tests.
     CuratedItemOpener opener = CuratedItemOpener::desktop();
     PathChooser pathChooser = &CuratedAddItemPopover::chooseFileOrFolder;
-    std::function<void()> onOpenSpotSearch;
-    std::function<void(ControlCenterTab)> onOpenControlCenter;
-    // A link in the program's scheme that names no request known here.
-    std::function<void(const QUrl&)> onOpenDeepLink;
 
     LiquidGlassBadge* countBadge() const { return m_badge; }
     LiquidGlassButton* addButton() const { return m_addButton; }
@@ -99,6 +96,7 @@ private:
 
     MorvanteelStore& m_store;
     QUuid m_fenceID;
+    DesktopCommands& m_commands;
     QPointer<DesignEnvironment> m_environment;
     LiquidGlassBadge* m_badge;
     LiquidGlassButton* m_addButton;

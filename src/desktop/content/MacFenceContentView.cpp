@@ -12,6 +12,7 @@
 #include "design/LiquidGlassSurfaceModifier.h"
 #include "design/LiquidGlassTokens.h"
 #include "design/SymbolIcons.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/CuratedItemListView.h"
 #include "desktop/content/CuratedTabView.h"
 #include "desktop/content/FenceDropHandling.h"
@@ -45,12 +46,12 @@ QWidget* paddedPage(QWidget* content, int top)
 
 } // namespace
 
-MacFenceContentView::MacFenceContentView(MorvanteelStore& store, const QUuid& fenceID, Callbacks callbacks,
+MacFenceContentView::MacFenceContentView(MorvanteelStore& store, const QUuid& fenceID, DesktopCommands& commands,
                                          DesignEnvironment* environment, QWidget* parent)
     : FencePanelContent(parent)
     , m_store(store)
     , m_fenceID(fenceID)
-    , m_callbacks(std::move(callbacks))
+    , m_commands(commands)
     , m_environment(environment)
     , m_portalBrowser(new PortalBrowser(store, fenceID, this))
     , m_dropHandling(new FenceDropHandling(store, *m_portalBrowser, this))
@@ -75,10 +76,7 @@ MacFenceContentView::MacFenceContentView(MorvanteelStore& store, const QUuid& fe
     m_dropHandling->onDropHighlightChanged = [this](bool targeted) { setDropTargeted(targeted); };
 
     buildTrailingActions();
-    m_header->onToggleCollapse = [this] {
-        if (m_callbacks.onToggleCollapse)
-            m_callbacks.onToggleCollapse(m_fenceID);
-    };
+    m_header->onToggleCollapse = [this] { Q_EMIT collapseToggleRequested(); };
     m_header->setOnRename([this](const QString& title) { m_store.renameFence(m_fenceID, title); });
 
     // The page of each kind of tab is built when a tab of that kind is first shown (or the page
@@ -115,44 +113,17 @@ FenceTabStripView* MacFenceContentView::tabStrip() const
 PortalTabView* MacFenceContentView::portalTab() const
 {
     if (!m_portalTab) {
-        m_portalTab = new PortalTabView(m_store, *m_portalBrowser, m_environment);
-        m_portalTab->onTogglePreview = m_onTogglePortalPreview;
-        m_portalTab->onPresentPreview = m_onPresentPortalPreview;
+        m_portalTab = new PortalTabView(m_store, *m_portalBrowser, m_commands, m_environment);
         m_body->addWidget(m_portalTab);
     }
     return m_portalTab;
-}
-
-void MacFenceContentView::setPortalPreviewHandlers(PreviewHandler toggle, PreviewHandler present)
-{
-    m_onTogglePortalPreview = std::move(toggle);
-    m_onPresentPortalPreview = std::move(present);
-    if (m_portalTab) {
-        m_portalTab->onTogglePreview = m_onTogglePortalPreview;
-        m_portalTab->onPresentPreview = m_onPresentPortalPreview;
-    }
 }
 
 CuratedTabView* MacFenceContentView::curatedTab() const
 {
     if (m_curatedTab)
         return m_curatedTab;
-    auto* self = const_cast<MacFenceContentView*>(this);
-    m_curatedTab = new CuratedTabView(m_store, m_fenceID, m_environment);
-    m_curatedTab->onOpenSpotSearch = [self] {
-        if (self->m_callbacks.onOpenSpotSearch)
-            self->m_callbacks.onOpenSpotSearch();
-    };
-    m_curatedTab->onOpenControlCenter = [self](ControlCenterTab tab) {
-        if (self->m_callbacks.onOpenControlCenter)
-            self->m_callbacks.onOpenControlCenter(tab);
-    };
-    m_curatedTab->onOpenDeepLink = [self](const QUrl& url) {
-        if (self->onOpenDeepLink)
-            self->onOpenDeepLink(url);
-        else if (self->m_curatedTab->opener.openURL)
-            self->m_curatedTab->opener.openURL(url);
-    };
+    m_curatedTab = new CuratedTabView(m_store, m_fenceID, m_commands, m_environment);
     m_body->addWidget(m_curatedTab);
     return m_curatedTab;
 }
@@ -435,19 +406,14 @@ QMenu* MacFenceContentView::createFenceMenu(QWidget* parent)
     addItem(
         menu, QStringLiteral("外观与玻璃实验室…"), QStringLiteral("slider.horizontal.3"),
         [this] {
-            // Selecting the fence first lets the page open on it, with or without a handler.
+            // Selecting the fence first lets the page open on it.
             m_store.setSelectedFenceID(m_fenceID);
-            if (m_callbacks.onOpenControlCenter)
-                m_callbacks.onOpenControlCenter(ControlCenterTab::appearance);
+            m_commands.openControlCenter(ControlCenterTab::appearance);
         },
         QColor());
-    addItem(
-        menu, QStringLiteral("SpotSearch 检索…"), QStringLiteral("magnifyingglass"),
-        [this] {
-            if (m_callbacks.onOpenSpotSearch)
-                m_callbacks.onOpenSpotSearch();
-        },
-        QColor());
+    // Like the hot key, the item toggles the panel.
+    addItem(menu, QStringLiteral("SpotSearch 检索…"), QStringLiteral("magnifyingglass"),
+            [this] { m_commands.toggleSpotSearch(); }, QColor());
     if (!m_store.undoStack().isEmpty()) {
         addItem(menu, withPlatformWords(QStringLiteral("撤销上次文件移动 (⌘Z)")), QStringLiteral("arrow.uturn.backward"),
                 [this] { m_store.undoLastFileOperation(); }, QColor());

@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace mv {
 
+class DesktopCommands;
 class GlassSymbolMark;
 class GlassTextLabel;
 class LiquidGlassButton;
@@ -73,7 +74,9 @@ public:
     // The status a failed trash leaves: the entry's name and the reason.
     static QString trashFailedStatus(const QString& name, const QString& reason);
 
-    PortalTabView(MorvanteelStore& store, PortalBrowser& browser, DesignEnvironment* environment,
+    // Previews go through `commands`.
+    PortalTabView(MorvanteelStore& store, PortalBrowser& browser, DesktopCommands& commands,
+                  DesignEnvironment* environment,
                   QWidget* parent = nullptr);
     ~PortalTabView() override;
 
@@ -88,8 +91,8 @@ public:
     void selectEntry(const PortalFileEntry& entry);
     // A folder is entered inside the fence (selection cleared), a file opened by the desktop.
     void activateEntry(const PortalFileEntry& entry);
-    // Space: the preview of the selected entry while it is still listed. False when there is
-    // none to preview, so that the key passes on.
+    // Space: toggles the preview of the selected entry while it is still listed. False when
+    // there is none to preview, so that the key passes on.
     bool togglePreviewOfSelection();
 
     // The fences an entry can be moved to: every fence of the active workspace but this one
@@ -107,12 +110,6 @@ public:
     QMenu* createSortMenu(QWidget* parent);
     QMenu* createViewSettingsMenu(QWidget* parent);
 
-    // Space, for the selected entry while it is still listed: toggles the preview of the file
-    // with this title. While unset the key passes on.
-    std::function<void(const QUrl& url, const QString& title)> onTogglePreview;
-    // The preview item of an entry's menu: shows the file with this title, and keeps the
-    // preview open when it shows the file already.
-    std::function<void(const QUrl& url, const QString& title)> onPresentPreview;
     // Replaceable for tests; by default the dialog and the desktop's opener.
     FolderChooser folderChooser = &PortalTabView::chooseFolderWithDialog;
     std::function<void(const QUrl&)> urlOpener;
@@ -164,6 +161,7 @@ private:
 
     MorvanteelStore& m_store;
     PortalBrowser& m_browser;
+    DesktopCommands& m_commands;
     QPointer<DesignEnvironment> m_environment;
     State m_state = State::missing;
 

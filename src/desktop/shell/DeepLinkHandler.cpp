@@ -2,15 +2,18 @@
 
 #include "core/models/DeepLink.h"
 #include "core/store/MorvanteelStore.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/shell/DesktopPanelManager.h"
 
 #include <QScopedValueRollback>
 
 namespace mv {
 
-DeepLinkHandler::DeepLinkHandler(MorvanteelStore& store, DesktopPanelManager& panelManager)
+DeepLinkHandler::DeepLinkHandler(MorvanteelStore& store, DesktopPanelManager& panelManager,
+                                 DesktopCommands& commands)
     : m_store(store)
     , m_panelManager(panelManager)
+    , m_commands(commands)
 {
 }
 
@@ -37,12 +40,10 @@ void DeepLinkHandler::handleDeepLink(const MorvanteelDeepLink& link)
     } else if (const auto* task = link.as<MorvanteelDeepLink::ToggleTask>()) {
         m_store.toggleTask(task->taskID, task->fenceID);
     } else if (link.as<MorvanteelDeepLink::SpotSearch>()) {
-        if (onShowSpotSearch)
-            onShowSpotSearch();
+        m_commands.showSpotSearch();
     } else if (link.as<MorvanteelDeepLink::SmartTidy>()) {
         // Only the page opens: the tidy itself is always planned and confirmed there.
-        if (onOpenControlCenter)
-            onOpenControlCenter(ControlCenterTab::smartRules);
+        m_commands.openControlCenter(ControlCenterTab::smartRules);
     }
 }
 

@@ -1,17 +1,15 @@
 #pragma once
 
 #include "desktop/content/CuratedItemLauncher.h"
-#include "desktop/controlcenter/ControlCenterTab.h"
 
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
 
-#include <functional>
-#include <optional>
 
 namespace mv {
 
+class DesktopCommands;
 class DesktopPanelManager;
 class MorvanteelDeepLink;
 class MorvanteelStore;
@@ -22,12 +20,10 @@ class MorvanteelStore;
 // word. Keeps no state beyond the item it is running.
 class DeepLinkHandler final {
 public:
-    DeepLinkHandler(MorvanteelStore& store, DesktopPanelManager& panelManager);
+    // SpotSearch (shown, never hidden) and the smart-rules page are asked for through
+    // `commands`.
+    DeepLinkHandler(MorvanteelStore& store, DesktopPanelManager& panelManager, DesktopCommands& commands);
 
-    // Shows the SpotSearch panel (never hides it). Nothing happens while unset.
-    std::function<void()> onShowSpotSearch;
-    // Opens the control-center window on a page (none: the page last shown).
-    std::function<void(std::optional<ControlCenterTab>)> onOpenControlCenter;
     // How a quick-launch item reaches the system (launchCuratedItem). The desktop's unless
     // replaced (by tests).
     CuratedItemOpener opener = CuratedItemOpener::desktop();
@@ -42,6 +38,7 @@ private:
 
     MorvanteelStore& m_store;
     DesktopPanelManager& m_panelManager;
+    DesktopCommands& m_commands;
     // Set while an item runs: an item whose target runs an item (itself, say) goes no further.
     bool m_isRunningItem = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "desktop/controlcenter/ControlCenterTab.h"
+#include "desktop/commands/ControlCenterTab.h"
+#include "desktop/commands/DesktopCommands.h"
 
 #include <QObject>
 #include <QPointer>
@@ -62,6 +63,8 @@ public:
     ~MorvanteelAppRuntime() override;
 
     MorvanteelStore& store() const { return *m_store; }
+    // The commands every window gives; connected here, once, to the windows and the preview.
+    DesktopCommands& commands() const { return *m_commands; }
     DesktopPanelManager& panelManager() const { return *m_panelManager; }
     SpotSearchWindowController& spotSearchController() const { return *m_spotSearchController; }
     QuickLookPresenter& quickLookPresenter() const { return *m_quickLookPresenter; }
@@ -100,11 +103,14 @@ Q_SIGNALS:
     void controlCenterTabChanged();
 
 private:
-    void wire();
+    // Each command to the window or the preview that carries it out.
+    void connectCommands();
     // The application palette, and with it every view, takes the desktop's light or dark.
     void followDesktopColorScheme();
 
     std::unique_ptr<MorvanteelStore> m_store;
+    // Before everything that is given it, and gone after.
+    std::unique_ptr<DesktopCommands> m_commands;
     // Before every window: the first ones already show the desktop's scheme.
     std::unique_ptr<platform::DesktopColorScheme> m_desktopColorScheme;
     std::unique_ptr<ApplicationSchemePalette> m_schemePalette;

@@ -3,6 +3,7 @@
 #include "core/models/DeepLink.h"
 #include "core/store/MorvanteelStore.h"
 #include "design/DesignEnvironment.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/SpotSearchHUDPanel.h"
 #include "desktop/shell/SpotSearchHUDView.h"
@@ -17,10 +18,11 @@
 namespace mv {
 
 SpotSearchWindowController::SpotSearchWindowController(MorvanteelStore& store, DesktopPanelManager& panelManager,
-                                                       QObject* parent)
+                                                       DesktopCommands& commands, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_panelManager(panelManager)
+    , m_commands(commands)
     , m_design(new DesignEnvironment(this))
 {
     m_design->followDesktop();
@@ -68,12 +70,9 @@ SpotSearchHUDPanel& SpotSearchWindowController::ensurePanel()
         if (self)
             self->executeResult(result);
     };
-    view->onPreviewFile = [self](const QUrl& url, const QString& title) {
-        if (!self)
-            return;
-        const auto preview = self->onPreview;
-        if (preview)
-            preview(url, title);
+    // The eye of a file hit always shows the file: pressed again, it must not close the preview.
+    view->onPreviewFile = [&commands = m_commands](const QUrl& url, const QString& title) {
+        commands.presentPreview(url, title);
     };
     view->onDismiss = [self] {
         if (self)
@@ -232,8 +231,8 @@ void SpotSearchWindowController::runItem(const QUuid& fenceID, const QUuid& item
         self->dismiss();
         if (const std::optional<MorvanteelDeepLink> link = MorvanteelDeepLink::fromURL(url)) {
             self->handleDeepLink(*link);
-        } else if (const auto follow = self->onDeepLink) {
-            follow(url);
+        } else {
+            self->m_commands.openDeepLink(url);
         }
     });
     if (!self || outcome == CuratedLaunchOutcome::followedOwnLink)
@@ -251,14 +250,10 @@ void SpotSearchWindowController::handleDeepLink(const MorvanteelDeepLink& link)
         return;
     }
     if (link.as<MorvanteelDeepLink::SmartTidy>()) {
-        const auto open = onOpenControlCenter;
-        if (open)
-            open(ControlCenterTab::smartRules);
+        m_commands.openControlCenter(ControlCenterTab::smartRules);
         return;
     }
-    const auto follow = onDeepLink;
-    if (follow)
-        follow(link.url());
+    m_commands.openDeepLink(link.url());
 }
 
 } // namespace mv

@@ -3,6 +3,7 @@
 #include "design/DesignEnvironment.h"
 #include "design/FenceChecklistListView.h"
 #include "design/FenceNoteEditorView.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/CuratedItemListView.h"
 #include "desktop/content/CuratedTabView.h"
 #include "desktop/content/FenceDropHandling.h"
@@ -45,6 +46,7 @@ struct Answer {
 // lie in "incoming".
 struct DropScene : TwoWorkspaceStore {
     DesignEnvironment environment;
+    DesktopCommands commands;
     FenceModel fence;
     std::unique_ptr<MacFenceContentView> view;
     QString portal = path(u"portal"_s);
@@ -64,7 +66,7 @@ struct DropScene : TwoWorkspaceStore {
             tab.portalPath = path(bound);
         fence = appendFence(desk, u"收纳"_s, {tab});
         store->save();
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, FencePanelContent::Callbacks{}, &environment);
+        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, &environment);
         view->resize(360, 420);
     }
 

@@ -233,7 +233,7 @@ private Q_SLOTS:
         Desktop d;
         const FenceModel other = d.addFence(d.desk, u"归档"_s, FenceKind::portal, 2, d.otherFolder);
         DesktopFencePanel otherPanel(other.id, QRect(520, 60, 360, 420));
-        auto* otherView = new MacFenceContentView(*d.store, other.id, FencePanelContent::Callbacks(), &d.environment);
+        auto* otherView = new MacFenceContentView(*d.store, other.id, d.commands, &d.environment);
         otherPanel.setContentView(otherView);
         QVERIFY(d.show());
         otherPanel.show();

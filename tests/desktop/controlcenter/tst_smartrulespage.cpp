@@ -5,6 +5,7 @@
 #include "design/GlassTextLabel.h"
 #include "design/LiquidGlassBadge.h"
 #include "design/LiquidGlassPillButton.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/PortalPlainButton.h"
 #include "desktop/controlcenter/ControlCenterPages.h"
 #include "desktop/controlcenter/ControlCenterView.h"
@@ -148,9 +149,10 @@ private Q_SLOTS:
     void theFactoryMakesThisPage()
     {
         TwoWorkspaceStore fixture;
-        DesktopPanelManager manager(*fixture.store);
+        DesktopCommands commands;
+        DesktopPanelManager manager(*fixture.store, commands);
         DesignEnvironment environment;
-        const ControlCenterPageInputs inputs{*fixture.store, manager, &environment, {}, {}, {}};
+        const ControlCenterPageInputs inputs{*fixture.store, manager, &environment, {}, commands, {}};
         std::unique_ptr<QWidget> page(makeControlCenterPage(ControlCenterTab::smartRules, inputs));
         QVERIFY(qobject_cast<SmartRulesAndDryRunTabView*>(page.get()));
     }
@@ -740,10 +742,11 @@ private Q_SLOTS:
         PageFixture fixture;
         for (const QString& name : {u"a.txt"_s, u"b.txt"_s, u"c.png"_s})
             fixture.writeFile(fixture.demoPath() + u'/' + name, name.toUtf8());
-        DesktopPanelManager manager(*fixture.store);
+        DesktopCommands commands;
+        DesktopPanelManager manager(*fixture.store, commands);
         const ControlCenterTabBinding page{[] { return ControlCenterTab::smartRules; }, [](ControlCenterTab) {},
                                            [](QObject*, std::function<void()>) { return QMetaObject::Connection(); }};
-        ControlCenterView view(*fixture.store, manager, page, {}, &fixture.environment, &makeControlCenterPage);
+        ControlCenterView view(*fixture.store, manager, page, commands, &fixture.environment, &makeControlCenterPage);
         view.resize(size);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -798,10 +801,11 @@ private Q_SLOTS:
         fixture.writeFile(fixture.demoPath() + u"/文本归档/a.txt"_s, "old");
         fixture.appendFence(fixture.desk, u"下载"_s, {plainTab(FenceKind::portal, u"下载"_s)});
         fixture.environment.setColorScheme(scheme);
-        DesktopPanelManager manager(*fixture.store);
+        DesktopCommands commands;
+        DesktopPanelManager manager(*fixture.store, commands);
         const ControlCenterTabBinding page{[] { return ControlCenterTab::smartRules; }, [](ControlCenterTab) {},
                                            [](QObject*, std::function<void()>) { return QMetaObject::Connection(); }};
-        ControlCenterView view(*fixture.store, manager, page, {}, &fixture.environment, &makeControlCenterPage);
+        ControlCenterView view(*fixture.store, manager, page, commands, &fixture.environment, &makeControlCenterPage);
         view.resize(1320, 760);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

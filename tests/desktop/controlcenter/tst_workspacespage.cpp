@@ -4,6 +4,7 @@
 #include "design/GlassTextLabel.h"
 #include "design/LiquidGlassBadge.h"
 #include "design/LiquidGlassPillButton.h"
+#include "desktop/commands/support/CommandSpies.h"
 #include "desktop/content/PortalPlainButton.h"
 #include "desktop/controlcenter/AdaptiveGridLayout.h"
 #include "desktop/controlcenter/ControlCenterPages.h"
@@ -38,6 +39,8 @@ namespace {
 // once the test has put what it needs into the store.
 struct PageFixture : StoreFixture {
     std::unique_ptr<MorvanteelStore> store;
+    DesktopCommands commands;
+    CommandSpies asked{commands};
     std::unique_ptr<DesktopPanelManager> manager;
     DesignEnvironment environment;
     std::unique_ptr<WorkspacesAndFencesTabView> page;
@@ -45,7 +48,6 @@ struct PageFixture : StoreFixture {
     std::optional<QString> folderAnswer;
     QStringList folderStarts;
     QList<QUuid> inspected;
-    int spotSearches = 0;
 
     explicit PageFixture(Seeding seeding = Seeding::disabled) { store = makeStore(seeding); }
 
@@ -88,7 +90,7 @@ struct PageFixture : StoreFixture {
 
     WorkspacesAndFencesTabView& showPage(QSize size = QSize(900, 760))
     {
-        manager = std::make_unique<DesktopPanelManager>(*store);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands);
         ControlCenterFileDialogs dialogs;
         dialogs.chooseFolder = [this](QWidget*, const QString&, const QString& start) {
             folderStarts.append(start);
@@ -99,7 +101,7 @@ struct PageFixture : StoreFixture {
             *manager,
             &environment,
             [this](const QUuid& id) { inspected.append(id); },
-            [this] { ++spotSearches; },
+            commands,
             dialogs,
         };
         page = std::make_unique<WorkspacesAndFencesTabView>(inputs);
@@ -840,7 +842,9 @@ private Q_SLOTS:
         card->inspectButton()->click();
         QCOMPARE(f.inspected, QList<QUuid>{fence.id});
         page.searchButton()->click();
-        QCOMPARE(f.spotSearches, 1);
+        // Shown, never hidden.
+        QCOMPARE(f.asked.spotSearchShown.count(), 1);
+        QVERIFY(f.asked.spotSearchToggled.isEmpty());
 
         // The selection highlights its card only.
         f.store->setSelectedFenceID(other.id);
@@ -1031,8 +1035,9 @@ private Q_SLOTS:
     {
         PageFixture f;
         f.addWorkspace(u"桌面"_s);
-        DesktopPanelManager manager(*f.store);
-        ControlCenterView view(*f.store, manager, fixedPage(), {}, &f.environment, &makeControlCenterPage);
+        DesktopCommands commands;
+        DesktopPanelManager manager(*f.store, commands);
+        ControlCenterView view(*f.store, manager, fixedPage(), commands, &f.environment, &makeControlCenterPage);
         QVERIFY(qobject_cast<WorkspacesAndFencesTabView*>(view.currentPage()));
     }
 
@@ -1045,8 +1050,9 @@ private Q_SLOTS:
             f.environment.setColorScheme(scheme);
             QVERIFY(f.store->activeFences().size() >= 2);
             f.store->setSelectedFenceID(f.store->activeFences().first().id);
-            DesktopPanelManager manager(*f.store);
-            ControlCenterView view(*f.store, manager, fixedPage(), {}, &f.environment, &makeControlCenterPage);
+            DesktopCommands commands;
+            DesktopPanelManager manager(*f.store, commands);
+            ControlCenterView view(*f.store, manager, fixedPage(), commands, &f.environment, &makeControlCenterPage);
             view.resize(1180, 860);
             view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -11,6 +11,7 @@
 #include "design/DesignEnvironment.h"
 #include "design/GlassStyle.h"
 #include "design/LiquidGlassTokens.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/MacFenceContentView.h"
 #include "desktop/content/PortalEntryModel.h"
 #include "desktop/content/PortalTabView.h"
@@ -209,6 +210,7 @@ struct Desk : TwoWorkspaceStore {
     QString folder;
     QString textFile;
     DesignEnvironment environment;
+    DesktopCommands commands;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<MacFenceContentView> fenceView;
     std::unique_ptr<StatusBarMenuController> tray;
@@ -231,12 +233,11 @@ struct Desk : TwoWorkspaceStore {
         FenceTab files = plainTab(FenceKind::portal, u"资料"_s);
         files.portalPath = folder;
         appendFence(desk, u"资料"_s, {files});
-        manager = std::make_unique<DesktopPanelManager>(*store);
-        fenceView = std::make_unique<MacFenceContentView>(*store, portal.id, FencePanelContent::Callbacks(), &environment);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands);
+        fenceView = std::make_unique<MacFenceContentView>(*store, portal.id, commands, &environment);
         fenceView->resize(320, 360);
-        tray = std::make_unique<StatusBarMenuController>(*store, *manager, StatusBarMenuController::Callbacks(),
-                                                         [] { return false; });
-        search = std::make_unique<SpotSearchWindowController>(*store, *manager);
+        tray = std::make_unique<StatusBarMenuController>(*store, *manager, commands, [] { return false; });
+        search = std::make_unique<SpotSearchWindowController>(*store, *manager, commands);
         QuickLookFileActions actions;
         actions.openExternal = [](const QUrl&) {};
         actions.revealInFileManager = [](const QUrl&) {};

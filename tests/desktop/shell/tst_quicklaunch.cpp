@@ -1,6 +1,7 @@
 #include "core/models/DeepLink.h"
 #include "core/store/support/StoreFixture.h"
 #include "design/DesignEnvironment.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/CuratedItemLauncher.h"
 #include "desktop/content/CuratedTabView.h"
 #include "desktop/content/FencePanelContent.h"
@@ -28,10 +29,11 @@ public:
 // One rolled-up curated fence "启动台" (a reveal shows as it coming back expanded) and the three
 // roads to its items: its tile board, SpotSearch and the deep-link handler, all wired as the
 // runtime wires them, over one recording opener. What reaches the system, or the program's
-// own callbacks, is written to `log`; the status and the reveal are read from the store.
+// own commands, is written to `log`; the status and the reveal are read from the store.
 struct Roads : TwoWorkspaceStore {
     DesignEnvironment environment;
     FenceModel fence;
+    DesktopCommands commands;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<SpotSearchWindowController> search;
     std::unique_ptr<DeepLinkHandler> links;
@@ -50,7 +52,7 @@ struct Roads : TwoWorkspaceStore {
         store->updateFence(fence);
 
         manager = std::make_unique<DesktopPanelManager>(
-            *store, [](const QUuid&, const FencePanelContent::Callbacks&) { return new BlankContent(); });
+            *store, commands, [](const QUuid&) { return new BlankContent(); });
         manager->screens = [] {
             return QList<panelgeometry::ScreenArea>{{{0, 0, 800, 600}, {0, 25, 800, 575}}};
         };
@@ -66,25 +68,25 @@ struct Roads : TwoWorkspaceStore {
                 return starterAnswer;
             },
         };
-        const auto controlCenter = [this](std::optional<ControlCenterTab> page) {
-            log << u"control-center:"_s + (page ? rawValue(*page) : u"none"_s);
-        };
-        links = std::make_unique<DeepLinkHandler>(*store, *manager);
+        links = std::make_unique<DeepLinkHandler>(*store, *manager, commands);
         links->opener = opener;
-        links->onOpenControlCenter = controlCenter;
-        links->onShowSpotSearch = [this] { log << u"spot-search"_s; };
-
-        search = std::make_unique<SpotSearchWindowController>(*store, *manager);
+        search = std::make_unique<SpotSearchWindowController>(*store, *manager, commands);
         search->opener = opener;
-        search->onOpenControlCenter = controlCenter;
-        search->onDeepLink = [this](const QUrl& url) { links->handleDeepLinkURL(url); };
         search->placementArea = [] { return std::optional(QRect(0, 0, 800, 575)); };
-
-        tiles = std::make_unique<CuratedTabView>(*store, fence.id, &environment);
+        tiles = std::make_unique<CuratedTabView>(*store, fence.id, commands, &environment);
         tiles->opener = opener;
-        tiles->onOpenControlCenter = [controlCenter](ControlCenterTab page) { controlCenter(page); };
-        tiles->onOpenSpotSearch = [this] { log << u"spot-search"_s; };
-        tiles->onOpenDeepLink = [this](const QUrl& url) { links->handleDeepLinkURL(url); };
+
+        // Links go to the handler, as the runtime connects them; the other commands are logged.
+        QObject::connect(&commands, &DesktopCommands::deepLinkRequested, &commands,
+                         [this](const QUrl& url) { links->handleDeepLinkURL(url); });
+        QObject::connect(&commands, &DesktopCommands::controlCenterRequested, &commands,
+                         [this](std::optional<ControlCenterTab> page) {
+                             log << u"control-center:"_s + (page ? rawValue(*page) : u"none"_s);
+                         });
+        QObject::connect(&commands, &DesktopCommands::spotSearchRequested, &commands,
+                         [this] { log << u"spot-search"_s; });
+        QObject::connect(&commands, &DesktopCommands::spotSearchToggleRequested, &commands,
+                         [this] { log << u"spot-search"_s; });
     }
 
     ~Roads()

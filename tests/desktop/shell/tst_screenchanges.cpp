@@ -5,6 +5,7 @@
 // returns; neither the window manager's own moves nor ours are stored; no snap guide is left.
 
 #include "core/store/support/StoreFixture.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/FencePanelContent.h"
 #include "desktop/shell/DesktopFencePanel.h"
 #include "desktop/shell/DesktopPanelManager.h"
@@ -92,6 +93,7 @@ struct ScreenDesk : TwoWorkspaceStore {
     FenceModel onLeft;
     FenceModel onRight;
     FenceModel pillOnRight;
+    DesktopCommands commands;
     std::unique_ptr<DesktopPanelManager> manager;
 
     ScreenDesk()
@@ -115,7 +117,7 @@ struct ScreenDesk : TwoWorkspaceStore {
             qFatal("fences refused");
         store->save();
         manager = std::make_unique<DesktopPanelManager>(
-            *store, [](const QUuid&, const FencePanelContent::Callbacks&) { return new PlainContent(); });
+            *store, commands, [](const QUuid&) { return new PlainContent(); });
     }
 
     QRect geometry(const FenceModel& fence) const { return manager->panel(fence.id)->geometry(); }

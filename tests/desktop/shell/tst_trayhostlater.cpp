@@ -1,4 +1,5 @@
 #include "core/store/support/StoreFixture.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/StatusBarMenuController.h"
 #include "support/TrayerHost.h"
@@ -83,7 +84,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), 10000);
         StoreFixture fixture;
         const std::unique_ptr<MorvanteelStore> store = fixture.makeStore();
-        DesktopPanelManager manager(*store);
+        DesktopCommands commands;
+        DesktopPanelManager manager(*store, commands);
         QFETCH(bool, counted);
         int asked = 0;
         StatusBarMenuController::TrayAvailability availability;
@@ -93,7 +95,7 @@ private Q_SLOTS:
                 return QSystemTrayIcon::isSystemTrayAvailable();
             };
         }
-        StatusBarMenuController controller(*store, manager, {}, availability);
+        StatusBarMenuController controller(*store, manager, commands, availability);
         // Longer than any look-out that asks again and again would leave between two askings.
         QTest::qWait(2500);
         QVERIFY(!controller.isTrayAvailable());

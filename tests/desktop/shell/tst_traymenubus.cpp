@@ -1,4 +1,5 @@
 #include "core/store/support/StoreFixture.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/StatusBarMenuController.h"
 #include "platform/gui/support/StatusNotifierWatcherStub.h"
@@ -81,8 +82,9 @@ private Q_SLOTS:
     void aStatusNotifierWatcherStartedLaterGetsTheItem()
     {
         TwoWorkspaceStore fixture;
-        DesktopPanelManager manager(*fixture.store);
-        StatusBarMenuController controller(*fixture.store, manager, {});
+        DesktopCommands commands;
+        DesktopPanelManager manager(*fixture.store, commands);
+        StatusBarMenuController controller(*fixture.store, manager, commands);
         QSignalSpy created(&controller, &StatusBarMenuController::trayIconCreated);
         QVERIFY(!controller.isTrayAvailable());
 
@@ -118,8 +120,9 @@ private Q_SLOTS:
 
         TwoWorkspaceStore fixture;
         MorvanteelStore& store = *fixture.store;
-        DesktopPanelManager manager(store);
-        StatusBarMenuController controller(store, manager, {});
+        DesktopCommands commands;
+        DesktopPanelManager manager(store, commands);
+        StatusBarMenuController controller(store, manager, commands);
         QVERIFY(controller.isTrayAvailable());
         QTRY_COMPARE_WITH_TIMEOUT(registered.size(), 1, 10'000);
         const QString item = registered.first();

@@ -2,6 +2,7 @@
 
 #include "core/store/support/StoreFixture.h"
 #include "design/DesignEnvironment.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/MacFenceContentView.h"
 #include "desktop/content/PortalBrowser.h"
 #include "desktop/content/PortalEntryListView.h"
@@ -18,9 +19,11 @@
 
 // A portal fence of the active workspace over a real folder (the files "a.txt" and "b.txt" and
 // the folder "sub"), shown in its fence content inside a desktop panel, with a second, empty
-// folder for other fences to bind. The desktop's opener is recorded instead of run.
+// folder for other fences to bind. The desktop's opener is recorded instead of run; nothing
+// carries out the commands.
 struct PortalPanelFixture : TwoWorkspaceStore {
     mv::DesignEnvironment environment;
+    mv::DesktopCommands commands;
     QString folder = path(QStringLiteral("portal"));
     QString otherFolder = path(QStringLiteral("other"));
     mv::FenceModel fence;
@@ -42,7 +45,7 @@ struct PortalPanelFixture : TwoWorkspaceStore {
         store->updateFence(fence);
 
         panel = std::make_unique<mv::DesktopFencePanel>(fence.id, frame);
-        view = new mv::MacFenceContentView(*store, fence.id, mv::FencePanelContent::Callbacks(), &environment);
+        view = new mv::MacFenceContentView(*store, fence.id, commands, &environment);
         panel->setContentView(view);
         body()->urlOpener = [this](const QUrl& url) { opened.append(url); };
     }
