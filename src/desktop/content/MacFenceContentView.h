@@ -3,10 +3,7 @@
 #include "core/models/FenceModels.h"
 #include "desktop/content/FencePanelContent.h"
 
-#include <QUrl>
 #include <QUuid>
-
-#include <functional>
 
 class QListView;
 class QMenu;

@@ -50,7 +50,8 @@ private:
 
 // The one object that owns the program's long-lived parts: the store, the desktop panels and
 // the control-center window, made in that order, and the file preview that the panels and the
-// search panel show files in.
+// search panel show files in. It also owns the commands the windows give one another, and is
+// the one place that says which window carries out which.
 class MorvanteelAppRuntime final : public QObject {
     Q_OBJECT
 

@@ -8,7 +8,6 @@
 #include <QPropertyAnimation>
 #include <QPointer>
 #include <QRect>
-#include <QUrl>
 
 #include <functional>
 #include <memory>
