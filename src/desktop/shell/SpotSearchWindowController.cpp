@@ -64,15 +64,11 @@ SpotSearchHUDPanel& SpotSearchWindowController::ensurePanel()
     // Clicking elsewhere, or another window (the preview's, a fence's) becoming active.
     connect(m_panel.get(), &SpotSearchHUDPanel::resignedKey, this, &SpotSearchWindowController::dismiss);
 
-    auto* view = new SpotSearchHUDView(m_store, m_design);
+    auto* view = new SpotSearchHUDView(m_store, m_commands, m_design);
     view->setObjectName(QStringLiteral("spotSearchView"));
     view->onActivateResult = [self](const SpotSearchResult& result) {
         if (self)
             self->executeResult(result);
-    };
-    // The eye of a file hit always shows the file: pressed again, it must not close the preview.
-    view->onPreviewFile = [&commands = m_commands](const QUrl& url, const QString& title) {
-        commands.presentPreview(url, title);
     };
     view->onDismiss = [self] {
         if (self)

@@ -10,7 +10,6 @@
 #include "desktop/shell/DesktopFencePanel.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/MorvanteelAppRuntime.h"
-#include "desktop/shell/SpotSearchHUDView.h"
 #include "desktop/shell/SpotSearchWindowController.h"
 
 #include <QFile>
@@ -127,8 +126,8 @@ private Q_SLOTS:
         QVERIFY(runtime.controlCenterController().window()->isVisible());
     }
 
-    // SpotSearch's preview button presents: pressed again on the file shown, it never closes
-    // the preview (a fence's Space key is the one that toggles).
+    // Presenting, as SpotSearch's preview button asks: asked again for the file shown, the
+    // preview never closes (a fence's Space key is the one that toggles).
     void searchPreviewPresents()
     {
         StoreFixture fixture;
@@ -137,11 +136,8 @@ private Q_SLOTS:
         const QUrl file = QUrl::fromLocalFile(notes);
         MorvanteelAppRuntime runtime(fixture.makeStore());
         QuickLookPresenter& preview = runtime.quickLookPresenter();
-        SpotSearchWindowController& search = runtime.spotSearchController();
-        search.show();
-        QVERIFY(search.view());
-        search.view()->onPreviewFile(file, u"会议记录"_s);
-        search.view()->onPreviewFile(file, u"会议记录"_s);
+        runtime.commands().presentPreview(file, u"会议记录"_s);
+        runtime.commands().presentPreview(file, u"会议记录"_s);
         QVERIFY(preview.isVisible());
         QVERIFY(!preview.isFadingOut());
         QCOMPARE(preview.currentURL(), std::optional<QUrl>(file));
