@@ -1,6 +1,6 @@
 #include "desktop/content/CuratedItemLauncher.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/models/Paths.h"
 #include "core/store/MorvanteelStore.h"
 

@@ -1,6 +1,6 @@
 #include "desktop/content/PortalTabView.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/models/PlatformWords.h"
 #include "core/store/MorvanteelStore.h"
 #include "design/DesignFonts.h"

@@ -1,6 +1,6 @@
 #include "desktop/controlcenter/SmartRuleCard.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/models/EnumTraits.h"
 #include "core/store/MorvanteelStore.h"
 #include "design/ComposingLineEdit.h"

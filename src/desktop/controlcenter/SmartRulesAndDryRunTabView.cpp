@@ -1,6 +1,6 @@
 #include "desktop/controlcenter/SmartRulesAndDryRunTabView.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/engine/SmartRulesEngine.h"
 #include "core/models/PlatformWords.h"
 #include "core/store/MorvanteelStore.h"

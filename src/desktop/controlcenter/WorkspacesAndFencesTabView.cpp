@@ -1,6 +1,6 @@
 #include "desktop/controlcenter/WorkspacesAndFencesTabView.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/models/Paths.h"
 #include "core/store/MorvanteelStore.h"
 #include "design/DesignFonts.h"
