@@ -311,6 +311,11 @@ private Q_SLOTS:
         QTest::mouseClick(f.popover()->browseButton(), Qt::LeftButton);
         QTRY_COMPARE(shownWhileChoosing, QList<bool>{false});
         QCOMPARE(chooserParent, static_cast<QWidget*>(f.tab()));
+        // The dialog that takes a file or a folder, titled for the popover.
+        const FakeDesktopServices::Question& asked = f.services.questions.first();
+        QVERIFY(asked.dialog == FakeDesktopServices::Dialog::fileOrFolder);
+        QCOMPARE(asked.title, CuratedAddItemPopover::browseDialogTitle);
+        QCOMPARE(asked.acceptText, CuratedAddItemPopover::browseAcceptText);
         QCOMPARE(f.popover()->targetField()->text(), chosen);
         QTEST(f.popover()->titleField()->text(), "wantTitle");
         QCOMPARE(f.popover()->kind(), kind);

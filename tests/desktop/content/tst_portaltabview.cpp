@@ -624,6 +624,9 @@ private Q_SLOTS:
 
         QVERIFY(f.runSettingsItem(u"绑定文件夹…"_s));
         QCOMPARE(f.chooserRuns, 1);
+        // A folder picker whose accept button says what it does.
+        QVERIFY(f.services.questions.first().dialog == FakeDesktopServices::Dialog::folder);
+        QCOMPARE(f.services.questions.first().acceptText, PortalTabView::bindPrompt);
         QCOMPARE(f.storedTab().portalPath, std::optional<QString>(f.path(boundAfter)));
         QCOMPARE(f.storedTab().portalBookmarkBase64.has_value(), !trailCleared);
         QCOMPARE(f.browser().breadcrumbURLs().isEmpty(), trailCleared);
