@@ -28,7 +28,8 @@ public:
     Qt::DropAction dragFile(QWidget* source, const FileDrag& drag) override;
     std::optional<QString> chooseFolder(QWidget* parent, const QString& title, const QString& startPath,
                                         const QString& acceptText) override;
-    std::optional<QString> chooseFileOrFolder(QWidget* parent, const QString& title, const QString& acceptText) override;
+    std::optional<QString> chooseFileOrFolder(QWidget* parent, const QString& title,
+                                              const QString& acceptText) override;
     std::optional<QString> chooseSaveFile(QWidget* parent, const QString& title, const QString& suggestedName,
                                           const QString& nameFilter) override;
     std::optional<QString> chooseOpenFile(QWidget* parent, const QString& title, const QString& nameFilter) override;

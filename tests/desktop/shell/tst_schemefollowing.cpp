@@ -99,7 +99,8 @@ struct ProgramWindows {
         : runtime(runtime)
         , panels(std::make_unique<DesktopPanelManager>(runtime.store(), runtime.desktopServices()))
         , controlCenter(std::make_unique<ControlCenterHostView>(runtime))
-        , spotSearch(std::make_unique<SpotSearchWindowController>(runtime.store(), *panels, runtime.desktopServices()))
+        , spotSearch(
+              std::make_unique<SpotSearchWindowController>(runtime.store(), *panels, runtime.desktopServices()))
         , tray(std::make_unique<StatusBarMenuController>(runtime.store(), *panels, StatusBarMenuController::Callbacks(),
                                                          [] { return true; }))
         , preview(std::make_unique<QuickLookPresenter>(runtime.desktopServices()))
