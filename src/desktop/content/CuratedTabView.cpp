@@ -78,11 +78,13 @@ std::optional<FenceItem> CuratedTabView::newItem(const QString& title, const QSt
 }
 
 CuratedTabView::CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, DesktopCommands& commands,
-                               DesignEnvironment* environment, QWidget* parent)
+                               platform::DesktopServices& services, DesignEnvironment* environment,
+                               QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_fenceID(fenceID)
     , m_commands(commands)
+    , m_services(services)
     , m_environment(environment)
 {
     setAcceptDrops(true);
@@ -140,7 +142,7 @@ void CuratedTabView::refresh(const FenceModel& fence, const FenceTab& tab)
 
 void CuratedTabView::launch(const FenceItem& item)
 {
-    launchCuratedItem(item, m_store, opener, [this](const QUrl& url) {
+    launchCuratedItem(item, m_store, m_services, [this](const QUrl& url) {
         const std::optional<MorvanteelDeepLink> own = MorvanteelDeepLink::fromURL(url);
         if (!own) {
             // Handed to the deep-link handler in-process rather than through the desktop,
@@ -274,15 +276,14 @@ void CuratedTabView::setShowingAddItemPopover(bool showing)
 
 void CuratedTabView::browseForTarget()
 {
-    if (!pathChooser)
-        return;
     // A popup closes when a modal dialog opens, and a click outside it would land on the
     // dialog's parent; closed here on purpose, and opened again below, chosen or not, the
     // user goes on with the fields where they were.
     const bool wasShowing = isShowingAddItemPopover();
     setShowingAddItemPopover(false);
     const QPointer<CuratedTabView> self(this);
-    const std::optional<QString> path = pathChooser(this);
+    const std::optional<QString> path = m_services.chooseFileOrFolder(this, CuratedAddItemPopover::browseDialogTitle,
+                                                                      CuratedAddItemPopover::browseAcceptText);
     if (!self)
         return;
     if (path && !path->isEmpty()) {

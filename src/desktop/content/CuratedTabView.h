@@ -4,6 +4,7 @@
 #include "design/DesignEnvironment.h"
 #include "desktop/content/CuratedAddItemPopover.h"
 #include "desktop/content/CuratedItemLauncher.h"
+#include "platform/gui/DesktopServices.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -29,7 +30,7 @@ class MorvanteelStore;
 // the store's fence and tab as they are, and every change goes through the store at once.
 // Launching an item handles the program's own links in place (SpotSearch, the smart-rules page
 // and links it does not know through the program's commands) and leaves everything else to the
-// desktop, through an opener that tests replace.
+// desktop's services.
 class CuratedTabView final : public QWidget {
     Q_OBJECT
 public:
@@ -43,11 +44,8 @@ public:
     static std::optional<FenceItem> newItem(const QString& title, const QString& target, FenceItemKind kind,
                                             const QUuid& id);
 
-    // Asks the user for one file or folder; none when cancelled.
-    using PathChooser = std::function<std::optional<QString>(QWidget* parent)>;
-
     CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, DesktopCommands& commands,
-                   DesignEnvironment* environment, QWidget* parent = nullptr);
+                   platform::DesktopServices& services, DesignEnvironment* environment, QWidget* parent = nullptr);
     ~CuratedTabView() override;
 
     // Shows `tab`, the active curated tab of `fence` as the store holds it now.
@@ -70,9 +68,6 @@ public:
     // fields and closes; nothing at all while the target is blank.
     void addItemFromPopover();
 
-    // Replaceable for tests.
-    CuratedItemOpener opener = CuratedItemOpener::desktop();
-    PathChooser pathChooser = &CuratedAddItemPopover::chooseFileOrFolder;
 
     LiquidGlassBadge* countBadge() const { return m_badge; }
     LiquidGlassButton* addButton() const { return m_addButton; }
@@ -97,6 +92,7 @@ private:
     MorvanteelStore& m_store;
     QUuid m_fenceID;
     DesktopCommands& m_commands;
+    platform::DesktopServices& m_services;
     QPointer<DesignEnvironment> m_environment;
     LiquidGlassBadge* m_badge;
     LiquidGlassButton* m_addButton;

@@ -47,11 +47,13 @@ QWidget* paddedPage(QWidget* content, int top)
 } // namespace
 
 MacFenceContentView::MacFenceContentView(MorvanteelStore& store, const QUuid& fenceID, DesktopCommands& commands,
-                                         DesignEnvironment* environment, QWidget* parent)
+                                         platform::DesktopServices& services, DesignEnvironment* environment,
+                                         QWidget* parent)
     : FencePanelContent(parent)
     , m_store(store)
     , m_fenceID(fenceID)
     , m_commands(commands)
+    , m_services(services)
     , m_environment(environment)
     , m_portalBrowser(new PortalBrowser(store, fenceID, this))
     , m_dropHandling(new FenceDropHandling(store, *m_portalBrowser, this))
@@ -113,7 +115,7 @@ FenceTabStripView* MacFenceContentView::tabStrip() const
 PortalTabView* MacFenceContentView::portalTab() const
 {
     if (!m_portalTab) {
-        m_portalTab = new PortalTabView(m_store, *m_portalBrowser, m_commands, m_environment);
+        m_portalTab = new PortalTabView(m_store, *m_portalBrowser, m_commands, m_services, m_environment);
         m_body->addWidget(m_portalTab);
     }
     return m_portalTab;
@@ -123,7 +125,7 @@ CuratedTabView* MacFenceContentView::curatedTab() const
 {
     if (m_curatedTab)
         return m_curatedTab;
-    m_curatedTab = new CuratedTabView(m_store, m_fenceID, m_commands, m_environment);
+    m_curatedTab = new CuratedTabView(m_store, m_fenceID, m_commands, m_services, m_environment);
     m_body->addWidget(m_curatedTab);
     return m_curatedTab;
 }

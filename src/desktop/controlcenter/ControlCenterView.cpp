@@ -255,11 +255,13 @@ QString ControlCenterView::spotSearchButtonTitle(bool withKey)
 }
 
 ControlCenterView::ControlCenterView(MorvanteelStore& store, DesktopPanelManager& panelManager,
-                                     ControlCenterTabBinding selectedTab, DesktopCommands& commands,
-                                     DesignEnvironment* environment, PageFactory makePage, QWidget* parent)
+                                     platform::DesktopServices& services, ControlCenterTabBinding selectedTab,
+                                     DesktopCommands& commands, DesignEnvironment* environment, PageFactory makePage,
+                                     QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_panelManager(panelManager)
+    , m_services(services)
     , m_selectedTab(std::move(selectedTab))
     , m_commands(commands)
     , m_environment(environment)
@@ -456,7 +458,7 @@ ControlCenterPageInputs ControlCenterView::pageInputs()
                 self->inspectAppearance(fenceID);
         },
         m_commands,
-        m_fileDialogs,
+        m_services,
     };
 }
 

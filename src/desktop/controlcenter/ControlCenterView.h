@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/models/ModelEnums.h"
-#include "desktop/controlcenter/ControlCenterFileDialogs.h"
 #include "desktop/commands/ControlCenterTab.h"
 #include "desktop/controlcenter/ControlCenterTabBinding.h"
+#include "platform/gui/DesktopServices.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -38,8 +38,8 @@ struct ControlCenterPageInputs {
     std::function<void(const QUuid& fenceID)> onInspectAppearance;
     // SpotSearch, shown from a page's search button.
     DesktopCommands& commands;
-    // The dialogs a page asks for folders and files with.
-    ControlCenterFileDialogs fileDialogs;
+    // The desktop's services, for the dialogs a page asks for folders and files with.
+    platform::DesktopServices& services;
 };
 
 // The content of the control-center window: a sidebar with the product header, the page list
@@ -77,14 +77,10 @@ public:
 
     // The SpotSearch buttons (the sidebar's and a page's) and quitting (Ctrl+Q in the window,
     // the sidebar's quit button) go through `commands`.
-    ControlCenterView(MorvanteelStore& store, DesktopPanelManager& panelManager, ControlCenterTabBinding selectedTab,
-                      DesktopCommands& commands, DesignEnvironment* environment, PageFactory makePage = {},
-                      QWidget* parent = nullptr);
+    ControlCenterView(MorvanteelStore& store, DesktopPanelManager& panelManager, platform::DesktopServices& services,
+                      ControlCenterTabBinding selectedTab, DesktopCommands& commands, DesignEnvironment* environment,
+                      PageFactory makePage = {}, QWidget* parent = nullptr);
     ~ControlCenterView() override;
-
-    // The dialogs handed to the pages; the system's until replaced. Pages made from then on
-    // get the new ones.
-    void setFileDialogs(ControlCenterFileDialogs dialogs) { m_fileDialogs = std::move(dialogs); }
 
     // A page showing only its title, until the real page is plugged in.
     static QWidget* makePlaceholderPage(ControlCenterTab tab, const ControlCenterPageInputs& inputs);
@@ -129,11 +125,11 @@ private:
 
     MorvanteelStore& m_store;
     DesktopPanelManager& m_panelManager;
+    platform::DesktopServices& m_services;
     ControlCenterTabBinding m_selectedTab;
     DesktopCommands& m_commands;
     QPointer<DesignEnvironment> m_environment;
     PageFactory m_makePage;
-    ControlCenterFileDialogs m_fileDialogs = ControlCenterFileDialogs::system();
 
     QSplitter* m_split = nullptr;
     LiquidGlassIconBadge* m_headerBadge = nullptr;

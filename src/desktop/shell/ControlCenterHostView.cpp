@@ -14,7 +14,7 @@ ControlCenterHostView::ControlCenterHostView(MorvanteelAppRuntime& runtime, QWid
     , m_design(new DesignEnvironment(this))
 {
     m_design->followDesktop();
-    m_view = new ControlCenterView(runtime.store(), runtime.panelManager(),
+    m_view = new ControlCenterView(runtime.store(), runtime.panelManager(), runtime.desktopServices(),
                                    bindControlCenterTab(&runtime, &MorvanteelAppRuntime::controlCenterTab,
                                                         &MorvanteelAppRuntime::setControlCenterTab,
                                                         &MorvanteelAppRuntime::controlCenterTabChanged),

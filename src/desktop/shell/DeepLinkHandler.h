@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/content/CuratedItemLauncher.h"
+#include "platform/gui/DesktopServices.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -21,12 +22,10 @@ class MorvanteelStore;
 class DeepLinkHandler final {
 public:
     // SpotSearch (shown, never hidden) and the smart-rules page are asked for through
-    // `commands`.
-    DeepLinkHandler(MorvanteelStore& store, DesktopPanelManager& panelManager, DesktopCommands& commands);
-
-    // How a quick-launch item reaches the system (launchCuratedItem). The desktop's unless
-    // replaced (by tests).
-    CuratedItemOpener opener = CuratedItemOpener::desktop();
+    // `commands`; a quick-launch item reaches the system through `services`
+    // (launchCuratedItem).
+    DeepLinkHandler(MorvanteelStore& store, DesktopPanelManager& panelManager, DesktopCommands& commands,
+                    platform::DesktopServices& services);
 
     void handleDeepLinkURL(const QUrl& url);
     // Each link in turn, in the order given.
@@ -39,6 +38,7 @@ private:
     MorvanteelStore& m_store;
     DesktopPanelManager& m_panelManager;
     DesktopCommands& m_commands;
+    platform::DesktopServices& m_services;
     // Set while an item runs: an item whose target runs an item (itself, say) goes no further.
     bool m_isRunningItem = false;
 };

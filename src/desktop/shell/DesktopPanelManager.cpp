@@ -40,11 +40,13 @@ bool shownAsPill(const FenceModel& fence, const FenceInteractionState& state)
 
 } // namespace
 
-DesktopPanelManager::DesktopPanelManager(MorvanteelStore& store, DesktopCommands& commands, ContentFactory makeContent,
+DesktopPanelManager::DesktopPanelManager(MorvanteelStore& store, DesktopCommands& commands,
+                                         platform::DesktopServices& services, ContentFactory makeContent,
                                          QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_commands(commands)
+    , m_services(services)
     , m_makeContent(std::move(makeContent))
     , m_design(new DesignEnvironment(this))
     , m_snapOverlay(std::make_unique<SnapGuideOverlay>())
@@ -217,7 +219,7 @@ void DesktopPanelManager::createPanel(const FenceModel& fence)
     panel->setResizable(!fence.isCollapsed);
 
     FencePanelContent* content =
-        m_makeContent ? m_makeContent(id) : new MacFenceContentView(m_store, id, m_commands, m_design);
+        m_makeContent ? m_makeContent(id) : new MacFenceContentView(m_store, id, m_commands, m_services, m_design);
     connect(content, &FencePanelContent::collapseToggleRequested, this,
             [this, id] { toggleCollapseWithHoverSuppression(id); });
     content->setHoverUnrolled(false);

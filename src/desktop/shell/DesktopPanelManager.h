@@ -7,6 +7,7 @@
 #include "desktop/shell/PanelGeometry.h"
 #include "desktop/shell/SnapGuideOverlay.h"
 #include "desktop/shell/TopPinnedContentView.h"
+#include "platform/gui/DesktopServices.h"
 
 #include <QHash>
 #include <QObject>
@@ -49,8 +50,9 @@ public:
     // Follows `store` from now on and shows the active workspace's fences at once; the fences
     // and the hot keys give their program-level commands (SpotSearch, the control center, the
     // preview, links) through `commands`. Without a factory each panel shows the fence's full
-    // content view.
-    DesktopPanelManager(MorvanteelStore& store, DesktopCommands& commands, ContentFactory makeContent = {},
+    // content view, over the desktop's `services`.
+    DesktopPanelManager(MorvanteelStore& store, DesktopCommands& commands, platform::DesktopServices& services,
+                        ContentFactory makeContent = {},
                         QObject* parent = nullptr);
     ~DesktopPanelManager() override;
 
@@ -130,6 +132,7 @@ private:
 
     MorvanteelStore& m_store;
     DesktopCommands& m_commands;
+    platform::DesktopServices& m_services;
     ContentFactory m_makeContent;
     DesignEnvironment* m_design;
     QHash<QUuid, QPointer<DesktopFencePanel>> m_panels;

@@ -2,6 +2,7 @@
 
 #include "desktop/commands/ControlCenterTab.h"
 #include "desktop/commands/DesktopCommands.h"
+#include "platform/gui/DesktopServices.h"
 
 #include <QObject>
 #include <QPointer>
@@ -67,6 +68,8 @@ public:
     // The commands every window gives; connected here, once, to the windows and the preview.
     DesktopCommands& commands() const { return *m_commands; }
     DesktopPanelManager& panelManager() const { return *m_panelManager; }
+    // The program's one way to the desktop's services, for every view that needs them.
+    platform::DesktopServices& desktopServices() const { return *m_desktopServices; }
     SpotSearchWindowController& spotSearchController() const { return *m_spotSearchController; }
     QuickLookPresenter& quickLookPresenter() const { return *m_quickLookPresenter; }
 
@@ -112,6 +115,7 @@ private:
     std::unique_ptr<MorvanteelStore> m_store;
     // Before everything that is given it, and gone after.
     std::unique_ptr<DesktopCommands> m_commands;
+    std::unique_ptr<platform::DesktopServices> m_desktopServices;
     // Before every window: the first ones already show the desktop's scheme.
     std::unique_ptr<platform::DesktopColorScheme> m_desktopColorScheme;
     std::unique_ptr<ApplicationSchemePalette> m_schemePalette;

@@ -3,6 +3,7 @@
 #include "core/engine/SpotSearchEngine.h"
 #include "desktop/content/CuratedItemLauncher.h"
 #include "desktop/shell/SpotSearchHUDView.h"
+#include "platform/gui/DesktopServices.h"
 
 #include <QObject>
 #include <QPropertyAnimation>
@@ -35,16 +36,14 @@ public:
     static constexpr int fadeInMs = 180;
     static constexpr int fadeOutMs = 140;
 
-    // A file hit's preview, the smart-rules page and the program's other links chosen as an
-    // item's target (open a fence, switch workspace, run an item, toggle a task) go through
-    // `commands`.
+    // A file hit is opened (its result is not looked at) and an item hit run
+    // (launchCuratedItem) through `services`. A file hit's preview, the smart-rules page and the
+    // program's other links chosen as an item's target (open a fence, switch workspace, run an
+    // item, toggle a task) go through `commands`.
     SpotSearchWindowController(MorvanteelStore& store, DesktopPanelManager& panelManager, DesktopCommands& commands,
-                               QObject* parent = nullptr);
+                               platform::DesktopServices& services, QObject* parent = nullptr);
     ~SpotSearchWindowController() override;
 
-    // Opens a file hit (its result is not looked at) and runs an item hit (launchCuratedItem).
-    // The desktop's unless replaced (by tests).
-    CuratedItemOpener opener = CuratedItemOpener::desktop();
     // The part of the main screen the panel is placed on (Qt coordinates, without panels and
     // docks); none when there is no screen. The primary screen's, else the first one's, unless
     // replaced (by tests).
@@ -87,6 +86,7 @@ private:
     MorvanteelStore& m_store;
     DesktopPanelManager& m_panelManager;
     DesktopCommands& m_commands;
+    platform::DesktopServices& m_services;
     DesignEnvironment* m_design;
     std::unique_ptr<SpotSearchHUDPanel> m_panel;
     QPointer<SpotSearchHUDView> m_view;

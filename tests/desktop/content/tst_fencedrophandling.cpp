@@ -11,6 +11,7 @@
 #include "desktop/content/PortalBrowser.h"
 #include "desktop/content/PortalEntryListView.h"
 #include "desktop/content/PortalEntryModel.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -47,6 +48,7 @@ struct Answer {
 struct DropScene : TwoWorkspaceStore {
     DesignEnvironment environment;
     DesktopCommands commands;
+    FakeDesktopServices services;
     FenceModel fence;
     std::unique_ptr<MacFenceContentView> view;
     QString portal = path(u"portal"_s);
@@ -66,7 +68,8 @@ struct DropScene : TwoWorkspaceStore {
             tab.portalPath = path(bound);
         fence = appendFence(desk, u"收纳"_s, {tab});
         store->save();
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, &environment);
+        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, services,
+                                                     &environment);
         view->resize(360, 420);
     }
 

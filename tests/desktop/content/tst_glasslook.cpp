@@ -9,6 +9,7 @@
 #include "desktop/content/PortalEntryListView.h"
 #include "desktop/content/PortalEntryModel.h"
 #include "desktop/content/PortalTabView.h"
+#include "support/FakeDesktopServices.h"
 #include "support/SchemePalette.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ namespace {
 struct PortalFence : TwoWorkspaceStore {
     DesignEnvironment environment;
     DesktopCommands commands;
+    FakeDesktopServices services;
     std::unique_ptr<MacFenceContentView> view;
 
     explicit PortalFence(int count)
@@ -42,7 +44,8 @@ struct PortalFence : TwoWorkspaceStore {
         FenceModel fence = appendFence(desk, u"下载"_s, {tab});
         fence.style.displayDensity = FenceDisplayDensity::compactList;
         store->updateFence(fence);
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, &environment);
+        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, services,
+                                                     &environment);
         view->resize(320, 360);
     }
 

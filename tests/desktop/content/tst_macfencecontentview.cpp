@@ -17,6 +17,7 @@
 #include "desktop/content/PortalBrowser.h"
 #include "desktop/content/PortalDirectoryWatcher.h"
 #include "desktop/content/PortalTabView.h"
+#include "support/FakeDesktopServices.h"
 #include "support/WidgetProbes.h"
 
 #include <QAbstractItemModel>
@@ -105,6 +106,7 @@ QStringList listTexts(const QListView* list)
 // whose commands and collapse requests are recorded.
 struct Content : TwoWorkspaceStore {
     DesignEnvironment environment;
+    FakeDesktopServices services;
     FenceModel fence;
     DesktopCommands commands;
     CommandSpies asked{commands};
@@ -120,7 +122,7 @@ struct Content : TwoWorkspaceStore {
         store->updateFence(fence);
         fence = stored();
 
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, &environment);
+        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, services, &environment);
         view->resize(360, 420);
         collapseRequests = std::make_unique<QSignalSpy>(view.get(), &FencePanelContent::collapseToggleRequested);
     }

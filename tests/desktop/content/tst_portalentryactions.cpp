@@ -16,10 +16,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The portal fence in its panel, with the desktop's side of the file actions and both
-// previews recorded instead of run.
+// previews recorded instead of run. The fake trash removes the file when it succeeds.
 struct Entries : PortalPanelFixture {
-    QList<QUrl> revealed;
-    QList<QUrl> trashed;
+    QList<QUrl>& revealed = services.revealed;
+    QList<QUrl>& trashed = services.trashed;
     bool trashSucceeds = true;
     CommandSpies asked{commands};
     struct Drag {
@@ -33,15 +33,10 @@ struct Entries : PortalPanelFixture {
     Entries()
         : PortalPanelFixture(QRect(200, 150, 360, 420))
     {
-        body()->fileActions.reveal = [this](const QUrl& url) { revealed.append(url); };
-        body()->fileActions.trash = [this](const QUrl& url, const PortalTabView::FileActions::TrashDone& done) {
-            trashed.append(url);
-            if (trashSucceeds && QFile::remove(url.toLocalFile()))
-                done(std::nullopt);
-            else
-                done(u"权限不足"_s);
+        services.trashAnswer = [this](const QUrl& url) {
+            return trashSucceeds && QFile::remove(url.toLocalFile()) ? std::nullopt : std::optional(u"权限不足"_s);
         };
-        body()->fileActions.drag = [this](QWidget*, const nativefilebridge::FileDrag& drag) {
+        services.dragAnswer = [this](QWidget*, const platform::FileDrag& drag) {
             drags.append({drag.url, drag.pixmap.deviceIndependentSize().toSize(), drag.hotSpot});
             if (whileDragging)
                 whileDragging();

@@ -15,6 +15,7 @@
 #include "desktop/controlcenter/LabControls.h"
 #include "desktop/controlcenter/QuickControlSwitch.h"
 #include "desktop/shell/DesktopPanelManager.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -33,6 +34,7 @@ namespace {
 struct LabFixture : StoreFixture {
     std::unique_ptr<MorvanteelStore> store = makeStore();
     DesignEnvironment environment;
+    FakeDesktopServices services;
     std::unique_ptr<AppearanceLabTabView> page;
 
     explicit LabFixture(bool showPage = true)
@@ -43,7 +45,7 @@ struct LabFixture : StoreFixture {
 
     void open()
     {
-        page = std::make_unique<AppearanceLabTabView>(*store, &environment, ControlCenterFileDialogs{});
+        page = std::make_unique<AppearanceLabTabView>(*store, services, &environment);
         page->resize(1100, 900);
         page->show();
         if (!QTest::qWaitForWindowExposed(page.get()))
@@ -629,7 +631,8 @@ private Q_SLOTS:
         const auto store = fixture.makeStore();
         store->setSelectedFenceID(store->activeFences().at(1).id);
         DesktopCommands commands;
-        DesktopPanelManager manager(*store, commands);
+        FakeDesktopServices services;
+        DesktopPanelManager manager(*store, commands, services);
         const QString folder = QStringLiteral(MORVANTEEL_BUILD_DIR "/appearance-lab");
         QVERIFY(QDir().mkpath(folder));
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
@@ -638,7 +641,7 @@ private Q_SLOTS:
             ControlCenterTabBinding tab;
             tab.read = [] { return ControlCenterTab::appearance; };
             tab.write = [](ControlCenterTab) {};
-            ControlCenterView view(*store, manager, tab, commands, &environment, &makeControlCenterPage);
+            ControlCenterView view(*store, manager, services, tab, commands, &environment, &makeControlCenterPage);
             view.resize(1280, 860);
             view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));

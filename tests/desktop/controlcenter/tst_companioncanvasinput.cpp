@@ -16,6 +16,7 @@
 #include "desktop/controlcenter/CompanionSpatialCanvas.h"
 #include "desktop/controlcenter/ControlCenterPages.h"
 #include "desktop/shell/DesktopPanelManager.h"
+#include "support/FakeDesktopServices.h"
 #include "support/XTestPointer.h"
 #include "support/XvfbSession.h"
 
@@ -70,6 +71,7 @@ FenceItem item(const QString& title)
 struct Page : TwoWorkspaceStore {
     DesignEnvironment environment;
     DesktopCommands commands;
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<QWidget> page;
     XTestPointer pointer;
@@ -98,8 +100,8 @@ struct Page : TwoWorkspaceStore {
     // point on the canvas.
     [[nodiscard]] bool show(CompanionDeviceKind device = CompanionDeviceKind::iPhone)
     {
-        manager = std::make_unique<DesktopPanelManager>(*store, commands);
-        ControlCenterPageInputs inputs{*store, *manager, &environment, {}, commands, ControlCenterFileDialogs{}};
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        ControlCenterPageInputs inputs{*store, *manager, &environment, {}, commands, services};
         page.reset(makeControlCenterPage(ControlCenterTab::companion, inputs));
         if (!page)
             return false;

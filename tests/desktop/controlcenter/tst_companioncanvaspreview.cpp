@@ -20,6 +20,7 @@
 #include "desktop/controlcenter/ControlCenterPages.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/TopPinnedContentView.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QDir>
 #include <QGraphicsItem>
@@ -79,6 +80,7 @@ FenceItem item(const QString& title)
 struct PageFixture : TwoWorkspaceStore {
     DesignEnvironment environment;
     DesktopCommands commands;
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<QWidget> page;
 
@@ -99,8 +101,8 @@ struct PageFixture : TwoWorkspaceStore {
 
     bool show()
     {
-        manager = std::make_unique<DesktopPanelManager>(*store, commands);
-        ControlCenterPageInputs inputs{*store, *manager, &environment, {}, commands, ControlCenterFileDialogs{}};
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        ControlCenterPageInputs inputs{*store, *manager, &environment, {}, commands, services};
         page.reset(makeControlCenterPage(ControlCenterTab::companion, inputs));
         if (!page)
             return false;

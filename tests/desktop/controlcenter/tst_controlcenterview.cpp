@@ -14,6 +14,7 @@
 #include "desktop/controlcenter/support/HeaderFit.h"
 #include "desktop/controlcenter/QuickControlSwitch.h"
 #include "desktop/shell/DesktopPanelManager.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -69,7 +70,8 @@ struct PageRequest {
 struct ViewFixture : TwoWorkspaceStore {
     DesktopCommands commands;
     CommandSpies asked{commands};
-    std::unique_ptr<DesktopPanelManager> manager = std::make_unique<DesktopPanelManager>(*store, commands);
+    FakeDesktopServices services;
+    std::unique_ptr<DesktopPanelManager> manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
     DesignEnvironment environment;
     std::unique_ptr<PageOwner> owner = std::make_unique<PageOwner>();
     QList<PageRequest> pageRequests;
@@ -93,7 +95,7 @@ struct ViewFixture : TwoWorkspaceStore {
             };
         }
         view = std::make_unique<ControlCenterView>(
-            *store, *manager,
+            *store, *manager, services,
             bindControlCenterTab(owner.get(), &PageOwner::page, &PageOwner::setPage, &PageOwner::pageChanged),
             commands, &environment, factory);
         view->resize(1080, 700);
@@ -318,7 +320,7 @@ private Q_SLOTS:
         ViewFixture fixture;
         DesktopCommands* given = nullptr;
         auto view = std::make_unique<ControlCenterView>(
-            *fixture.store, *fixture.manager,
+            *fixture.store, *fixture.manager, fixture.services,
             bindControlCenterTab(fixture.owner.get(), &PageOwner::page, &PageOwner::setPage, &PageOwner::pageChanged),
             fixture.commands, &fixture.environment,
             [&given](ControlCenterTab, const ControlCenterPageInputs& inputs) -> QWidget* {
@@ -554,11 +556,12 @@ private Q_SLOTS:
         store.appendFence(store.desk, u"下载"_s, {plainTab(FenceKind::portal, u"下载"_s)});
         store.appendFence(store.desk, u"便签"_s, {plainTab(FenceKind::notes, u"便签"_s)});
         DesktopCommands commands;
-        DesktopPanelManager manager(*store.store, commands);
+        FakeDesktopServices services;
+        DesktopPanelManager manager(*store.store, commands, services);
         DesignEnvironment environment;
         const ControlCenterTabBinding page{[tab] { return tab; }, [](ControlCenterTab) {},
                                            [](QObject*, std::function<void()>) { return QMetaObject::Connection(); }};
-        ControlCenterView view(*store.store, manager, page, commands, &environment, &makeControlCenterPage);
+        ControlCenterView view(*store.store, manager, services, page, commands, &environment, &makeControlCenterPage);
         view.resize(size);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

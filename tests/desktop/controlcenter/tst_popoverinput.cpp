@@ -24,6 +24,7 @@
 #include "desktop/shell/DesktopPanelManager.h"
 #include "platform/gui/CompositorWatch.h"
 #include "platform/gui/WindowGlass.h"
+#include "support/FakeDesktopServices.h"
 #include "support/SchemePalette.h"
 #include "support/X11DesktopClient.h"
 #include "support/Xcompmgr.h"
@@ -100,6 +101,7 @@ QRect globalRect(const QWidget& widget)
 struct Desk : TwoWorkspaceStore {
     DesignEnvironment environment;
     DesktopCommands commands;
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<WorkspacesAndFencesTabView> page;
     std::unique_ptr<QWidget> window;
@@ -118,14 +120,12 @@ struct Desk : TwoWorkspaceStore {
 
     bool showPage()
     {
-        manager = std::make_unique<DesktopPanelManager>(*store, commands);
-        ControlCenterFileDialogs dialogs;
-        dialogs.chooseFolder = [this](QWidget* parent, const QString&, const QString&) -> std::optional<QString> {
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        services.whileChoosing = [this](const FakeDesktopServices::Question& question) {
             if (folderDialog)
-                folderDialog(parent);
-            return std::nullopt;
+                folderDialog(question.parent);
         };
-        const ControlCenterPageInputs inputs{*store, *manager, &environment, [](const QUuid&) {}, commands, dialogs};
+        const ControlCenterPageInputs inputs{*store, *manager, &environment, [](const QUuid&) {}, commands, services};
         page = std::make_unique<WorkspacesAndFencesTabView>(inputs);
         page->setGeometry(120, 80, 960, 720);
         page->show();
@@ -151,7 +151,7 @@ struct Desk : TwoWorkspaceStore {
     bool showRuleCard()
     {
         store->setSmartRules({smartrulewrites::makeNewRule({})});
-        ruleCard = new SmartRuleCard(*store, &environment, store->smartRules().first().id);
+        ruleCard = new SmartRuleCard(*store, services, &environment, store->smartRules().first().id);
         ruleCard->showRule(store->smartRules().first(), {});
         return showWindow(ruleCard, QSize(620, 420));
     }
@@ -167,7 +167,7 @@ struct Desk : TwoWorkspaceStore {
     bool showCuratedTab()
     {
         curatedFence = appendFence(desk, u"快捷启动"_s, {plainTab(FenceKind::curated, u"常用"_s)});
-        curated = new CuratedTabView(*store, curatedFence.id, commands, &environment);
+        curated = new CuratedTabView(*store, curatedFence.id, commands, services, &environment);
         curated->refresh(curatedFence, curatedFence.tabs.first());
         curated->setMinimumSize(420, 460);
         return showWindow(curated, QSize(480, 560));
@@ -180,7 +180,7 @@ struct Desk : TwoWorkspaceStore {
         FenceModel fence = *store->fence(curatedFence.id);
         fence.desktopFrame = {200, 300, 380, 420}; // y-up on the 900-high screen
         store->updateFence(fence);
-        manager = std::make_unique<DesktopPanelManager>(*store, commands);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
         QWidget* panel = manager->panel(curatedFence.id);
         if (!panel || !QTest::qWaitForWindowExposed(panel, exposeTimeout))
             return false;

@@ -14,6 +14,7 @@
 #include "desktop/controlcenter/SmartRulesAndDryRunTabView.h"
 #include "desktop/controlcenter/support/HeaderFit.h"
 #include "desktop/shell/DesktopPanelManager.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -58,7 +59,8 @@ SmartRule extensionRule(const QString& name, const QString& extensions, const QS
 // picture, and a folder dialog that answers with `chosenFolder` (none: cancelled).
 struct PageFixture : TwoWorkspaceStore {
     DesignEnvironment environment;
-    std::optional<QString> chosenFolder;
+    FakeDesktopServices services;
+    std::optional<QString>& chosenFolder = services.chosenPath;
     int folderRequests = 0;
     QString lastFolderStart;
     std::unique_ptr<SmartRulesAndDryRunTabView> page;
@@ -79,13 +81,11 @@ struct PageFixture : TwoWorkspaceStore {
     void open(ColorScheme scheme = ColorScheme::light)
     {
         environment.setColorScheme(scheme);
-        ControlCenterFileDialogs dialogs;
-        dialogs.chooseFolder = [this](QWidget*, const QString&, const QString& start) {
+        services.whileChoosing = [this](const FakeDesktopServices::Question& question) {
             ++folderRequests;
-            lastFolderStart = start;
-            return chosenFolder;
+            lastFolderStart = question.startPath;
         };
-        page = std::make_unique<SmartRulesAndDryRunTabView>(*store, &environment, dialogs);
+        page = std::make_unique<SmartRulesAndDryRunTabView>(*store, services, &environment);
         page->resize(1100, 720);
         page->show();
         if (!QTest::qWaitForWindowExposed(page.get()))
@@ -150,9 +150,10 @@ private Q_SLOTS:
     {
         TwoWorkspaceStore fixture;
         DesktopCommands commands;
-        DesktopPanelManager manager(*fixture.store, commands);
+        FakeDesktopServices services;
+        DesktopPanelManager manager(*fixture.store, commands, services);
         DesignEnvironment environment;
-        const ControlCenterPageInputs inputs{*fixture.store, manager, &environment, {}, commands, {}};
+        const ControlCenterPageInputs inputs{*fixture.store, manager, &environment, {}, commands, services};
         std::unique_ptr<QWidget> page(makeControlCenterPage(ControlCenterTab::smartRules, inputs));
         QVERIFY(qobject_cast<SmartRulesAndDryRunTabView*>(page.get()));
     }
@@ -743,10 +744,12 @@ private Q_SLOTS:
         for (const QString& name : {u"a.txt"_s, u"b.txt"_s, u"c.png"_s})
             fixture.writeFile(fixture.demoPath() + u'/' + name, name.toUtf8());
         DesktopCommands commands;
-        DesktopPanelManager manager(*fixture.store, commands);
+        FakeDesktopServices services;
+        DesktopPanelManager manager(*fixture.store, commands, services);
         const ControlCenterTabBinding page{[] { return ControlCenterTab::smartRules; }, [](ControlCenterTab) {},
                                            [](QObject*, std::function<void()>) { return QMetaObject::Connection(); }};
-        ControlCenterView view(*fixture.store, manager, page, commands, &fixture.environment, &makeControlCenterPage);
+        ControlCenterView view(*fixture.store, manager, services, page, commands, &fixture.environment,
+                               &makeControlCenterPage);
         view.resize(size);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -802,10 +805,12 @@ private Q_SLOTS:
         fixture.appendFence(fixture.desk, u"下载"_s, {plainTab(FenceKind::portal, u"下载"_s)});
         fixture.environment.setColorScheme(scheme);
         DesktopCommands commands;
-        DesktopPanelManager manager(*fixture.store, commands);
+        FakeDesktopServices services;
+        DesktopPanelManager manager(*fixture.store, commands, services);
         const ControlCenterTabBinding page{[] { return ControlCenterTab::smartRules; }, [](ControlCenterTab) {},
                                            [](QObject*, std::function<void()>) { return QMetaObject::Connection(); }};
-        ControlCenterView view(*fixture.store, manager, page, commands, &fixture.environment, &makeControlCenterPage);
+        ControlCenterView view(*fixture.store, manager, services, page, commands, &fixture.environment,
+                               &makeControlCenterPage);
         view.resize(1320, 760);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

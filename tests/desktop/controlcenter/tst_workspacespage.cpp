@@ -14,6 +14,7 @@
 #include "desktop/controlcenter/WorkspaceCardView.h"
 #include "desktop/controlcenter/WorkspacesAndFencesTabView.h"
 #include "desktop/shell/DesktopPanelManager.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,11 +42,12 @@ struct PageFixture : StoreFixture {
     std::unique_ptr<MorvanteelStore> store;
     DesktopCommands commands;
     CommandSpies asked{commands};
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     DesignEnvironment environment;
     std::unique_ptr<WorkspacesAndFencesTabView> page;
     // What the folder dialog answers, and the folders it was opened at.
-    std::optional<QString> folderAnswer;
+    std::optional<QString>& folderAnswer = services.chosenPath;
     QStringList folderStarts;
     QList<QUuid> inspected;
 
@@ -90,11 +92,9 @@ struct PageFixture : StoreFixture {
 
     WorkspacesAndFencesTabView& showPage(QSize size = QSize(900, 760))
     {
-        manager = std::make_unique<DesktopPanelManager>(*store, commands);
-        ControlCenterFileDialogs dialogs;
-        dialogs.chooseFolder = [this](QWidget*, const QString&, const QString& start) {
-            folderStarts.append(start);
-            return folderAnswer;
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        services.whileChoosing = [this](const FakeDesktopServices::Question& question) {
+            folderStarts.append(question.startPath);
         };
         const ControlCenterPageInputs inputs{
             *store,
@@ -102,7 +102,7 @@ struct PageFixture : StoreFixture {
             &environment,
             [this](const QUuid& id) { inspected.append(id); },
             commands,
-            dialogs,
+            services,
         };
         page = std::make_unique<WorkspacesAndFencesTabView>(inputs);
         page->resize(size);
@@ -1036,8 +1036,9 @@ private Q_SLOTS:
         PageFixture f;
         f.addWorkspace(u"桌面"_s);
         DesktopCommands commands;
-        DesktopPanelManager manager(*f.store, commands);
-        ControlCenterView view(*f.store, manager, fixedPage(), commands, &f.environment, &makeControlCenterPage);
+        FakeDesktopServices services;
+        DesktopPanelManager manager(*f.store, commands, services);
+        ControlCenterView view(*f.store, manager, services, fixedPage(), commands, &f.environment, &makeControlCenterPage);
         QVERIFY(qobject_cast<WorkspacesAndFencesTabView*>(view.currentPage()));
     }
 
@@ -1051,8 +1052,10 @@ private Q_SLOTS:
             QVERIFY(f.store->activeFences().size() >= 2);
             f.store->setSelectedFenceID(f.store->activeFences().first().id);
             DesktopCommands commands;
-            DesktopPanelManager manager(*f.store, commands);
-            ControlCenterView view(*f.store, manager, fixedPage(), commands, &f.environment, &makeControlCenterPage);
+            FakeDesktopServices services;
+            DesktopPanelManager manager(*f.store, commands, services);
+            ControlCenterView view(*f.store, manager, services, fixedPage(), commands, &f.environment,
+                                   &makeControlCenterPage);
             view.resize(1180, 860);
             view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));

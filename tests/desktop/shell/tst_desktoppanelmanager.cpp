@@ -9,6 +9,7 @@
 #include "desktop/shell/TopPinnedContentView.h"
 #include "platform/gui/CompositorWatch.h"
 #include "platform/gui/WindowGlass.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -30,6 +31,7 @@ struct Desk : TwoWorkspaceStore {
     FenceModel pill;
     FenceModel archived;
     DesktopCommands commands;
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
 
     Desk()
@@ -54,7 +56,7 @@ struct Desk : TwoWorkspaceStore {
         if (!store->setFences(fences))
             qFatal("fences refused");
         store->save();
-        manager = std::make_unique<DesktopPanelManager>(*store, commands);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
         manager->screens = [] { return testScreens; };
         manager->syncPanels(false);
     }

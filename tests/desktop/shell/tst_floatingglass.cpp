@@ -16,7 +16,6 @@
 #include "desktop/content/PortalEntryModel.h"
 #include "desktop/content/PortalTabView.h"
 #include "desktop/preview/QuickLookContainerView.h"
-#include "desktop/preview/QuickLookFileActions.h"
 #include "desktop/preview/QuickLookHUDPanel.h"
 #include "desktop/preview/QuickLookPresenter.h"
 #include "desktop/shell/DesktopPanelManager.h"
@@ -28,6 +27,7 @@
 #include "desktop/shell/StatusBarMenuController.h"
 #include "platform/gui/CompositorWatch.h"
 #include "platform/gui/WindowGlass.h"
+#include "support/FakeDesktopServices.h"
 #include "support/SchemePalette.h"
 #include "support/X11DesktopClient.h"
 #include "support/Xcompmgr.h"
@@ -211,6 +211,7 @@ struct Desk : TwoWorkspaceStore {
     QString textFile;
     DesignEnvironment environment;
     DesktopCommands commands;
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<MacFenceContentView> fenceView;
     std::unique_ptr<StatusBarMenuController> tray;
@@ -233,15 +234,14 @@ struct Desk : TwoWorkspaceStore {
         FenceTab files = plainTab(FenceKind::portal, u"资料"_s);
         files.portalPath = folder;
         appendFence(desk, u"资料"_s, {files});
-        manager = std::make_unique<DesktopPanelManager>(*store, commands);
-        fenceView = std::make_unique<MacFenceContentView>(*store, portal.id, commands, &environment);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        fenceView = std::make_unique<MacFenceContentView>(*store, portal.id, commands, services,
+                                                          &environment);
         fenceView->resize(320, 360);
-        tray = std::make_unique<StatusBarMenuController>(*store, *manager, commands, [] { return false; });
-        search = std::make_unique<SpotSearchWindowController>(*store, *manager, commands);
-        QuickLookFileActions actions;
-        actions.openExternal = [](const QUrl&) {};
-        actions.revealInFileManager = [](const QUrl&) {};
-        preview = std::make_unique<QuickLookPresenter>(std::move(actions), &environment);
+        tray = std::make_unique<StatusBarMenuController>(*store, *manager, commands,
+                                                         [] { return false; });
+        search = std::make_unique<SpotSearchWindowController>(*store, *manager, commands, services);
+        preview = std::make_unique<QuickLookPresenter>(services, &environment);
     }
 
     ~Desk()

@@ -8,6 +8,7 @@
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/HotKeyRouter.h"
 #include "desktop/shell/StatusBarMenuController.h"
+#include "support/FakeDesktopServices.h"
 #include "support/XTestKeyboard.h"
 #include "support/XvfbSession.h"
 
@@ -113,7 +114,8 @@ private Q_SLOTS:
         const std::unique_ptr<MorvanteelStore> store = fixture.makeStore(Seeding::disabled);
         QSignalSpy told(store.get(), &MorvanteelStore::lastStatusMessageChanged);
         DesktopCommands commands;
-        auto manager = std::make_unique<DesktopPanelManager>(*store, commands);
+        FakeDesktopServices services;
+        auto manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
         StatusBarMenuController controller(*store, *manager, commands, [] { return false; });
 
         QCOMPARE(store->lastStatusMessage(),
@@ -127,7 +129,7 @@ private Q_SLOTS:
         }
         DesignEnvironment environment;
         PageOwner owner;
-        ControlCenterView view(*store, *manager,
+        ControlCenterView view(*store, *manager, services,
                                bindControlCenterTab(&owner, &PageOwner::page, &PageOwner::setPage, &PageOwner::pageChanged),
                                commands, &environment);
         QCOMPARE(view.peekSwitch()->text(), u"Peek 桌面透视"_s);

@@ -8,6 +8,7 @@
 #include "desktop/shell/DeepLinkHandler.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/SpotSearchWindowController.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QtTest>
 
@@ -34,13 +35,14 @@ struct Roads : TwoWorkspaceStore {
     DesignEnvironment environment;
     FenceModel fence;
     DesktopCommands commands;
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<SpotSearchWindowController> search;
     std::unique_ptr<DeepLinkHandler> links;
     std::unique_ptr<CuratedTabView> tiles;
     QStringList log;
-    bool openerAnswer = true;
-    bool starterAnswer = true;
+    bool& openerAnswer = services.openSucceeds;
+    bool& starterAnswer = services.startSucceeds;
 
     explicit Roads(const FenceItem& item)
     {
@@ -52,29 +54,20 @@ struct Roads : TwoWorkspaceStore {
         store->updateFence(fence);
 
         manager = std::make_unique<DesktopPanelManager>(
-            *store, commands, [](const QUuid&) { return new BlankContent(); });
+            *store, commands, services, [](const QUuid&) { return new BlankContent(); });
         manager->screens = [] {
             return QList<panelgeometry::ScreenArea>{{{0, 0, 800, 600}, {0, 25, 800, 575}}};
         };
         manager->syncPanels(false);
 
-        const CuratedItemOpener opener{
-            [this](const QUrl& url) {
-                log << u"open "_s + url.toString();
-                return openerAnswer;
-            },
-            [this](const CuratedLaunch::StartProgram& start) {
-                log << (QStringList{u"start"_s, start.program} + start.arguments).join(u' ');
-                return starterAnswer;
-            },
+        services.onOpen = [this](const QUrl& url) { log << u"open "_s + url.toString(); };
+        services.onStart = [this](const FakeDesktopServices::Start& start) {
+            log << (QStringList{u"start"_s, start.program} + start.arguments).join(u' ');
         };
-        links = std::make_unique<DeepLinkHandler>(*store, *manager, commands);
-        links->opener = opener;
-        search = std::make_unique<SpotSearchWindowController>(*store, *manager, commands);
-        search->opener = opener;
+        links = std::make_unique<DeepLinkHandler>(*store, *manager, commands, services);
+        search = std::make_unique<SpotSearchWindowController>(*store, *manager, commands, services);
         search->placementArea = [] { return std::optional(QRect(0, 0, 800, 575)); };
-        tiles = std::make_unique<CuratedTabView>(*store, fence.id, commands, &environment);
-        tiles->opener = opener;
+        tiles = std::make_unique<CuratedTabView>(*store, fence.id, commands, services, &environment);
 
         // Links go to the handler, as the runtime connects them; the other commands are logged.
         QObject::connect(&commands, &DesktopCommands::deepLinkRequested, &commands,

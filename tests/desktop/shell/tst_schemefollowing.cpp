@@ -99,11 +99,12 @@ struct ProgramWindows {
 
     ProgramWindows(MorvanteelAppRuntime& runtime, const QUrl& file)
         : runtime(runtime)
-        , panels(std::make_unique<DesktopPanelManager>(runtime.store(), commands))
+        , panels(std::make_unique<DesktopPanelManager>(runtime.store(), commands, runtime.desktopServices()))
         , controlCenter(std::make_unique<ControlCenterHostView>(runtime))
-        , spotSearch(std::make_unique<SpotSearchWindowController>(runtime.store(), *panels, commands))
+        , spotSearch(std::make_unique<SpotSearchWindowController>(runtime.store(), *panels, commands,
+                                                                  runtime.desktopServices()))
         , tray(std::make_unique<StatusBarMenuController>(runtime.store(), *panels, commands, [] { return true; }))
-        , preview(std::make_unique<QuickLookPresenter>(QuickLookFileActions()))
+        , preview(std::make_unique<QuickLookPresenter>(runtime.desktopServices()))
     {
         controlCenter->resize(1080, 700);
         controlCenter->show();

@@ -9,6 +9,7 @@
 #include "desktop/content/FencePanelContent.h"
 #include "desktop/shell/DesktopFencePanel.h"
 #include "desktop/shell/DesktopPanelManager.h"
+#include "support/FakeDesktopServices.h"
 #include "support/X11DesktopClient.h"
 #include "support/XvfbSession.h"
 
@@ -94,6 +95,7 @@ struct ScreenDesk : TwoWorkspaceStore {
     FenceModel onRight;
     FenceModel pillOnRight;
     DesktopCommands commands;
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
 
     ScreenDesk()
@@ -117,7 +119,7 @@ struct ScreenDesk : TwoWorkspaceStore {
             qFatal("fences refused");
         store->save();
         manager = std::make_unique<DesktopPanelManager>(
-            *store, commands, [](const QUuid&) { return new PlainContent(); });
+            *store, commands, services, [](const QUuid&) { return new PlainContent(); });
     }
 
     QRect geometry(const FenceModel& fence) const { return manager->panel(fence.id)->geometry(); }

@@ -12,6 +12,7 @@
 #include "desktop/shell/SpotSearchResultDelegate.h"
 #include "desktop/shell/SpotSearchResultsModel.h"
 #include "desktop/shell/SpotSearchWindowController.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,11 +60,12 @@ struct SpotDesk : TwoWorkspaceStore {
     QUuid callTask = newUuid();
     QString inboxFolder;
     DesktopCommands commands;
+    CommandSpies asked{commands};
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<SpotSearchWindowController> controller;
 
-    QList<QUrl> opened;
-    CommandSpies asked{commands};
+    QList<QUrl>& opened = services.opened;
 
     SpotDesk()
     {
@@ -106,17 +108,13 @@ struct SpotDesk : TwoWorkspaceStore {
         store->save();
 
         manager = std::make_unique<DesktopPanelManager>(
-            *store, commands, [](const QUuid&) { return new BlankContent(); });
+            *store, commands, services, [](const QUuid&) { return new BlankContent(); });
         manager->screens = [] {
             return QList<panelgeometry::ScreenArea>{{{0, 0, 800, 600}, {0, 25, 800, 575}}};
         };
         manager->syncPanels(false);
 
-        controller = std::make_unique<SpotSearchWindowController>(*store, *manager, commands);
-        controller->opener.openURL = [this](const QUrl& url) {
-            opened.append(url);
-            return true;
-        };
+        controller = std::make_unique<SpotSearchWindowController>(*store, *manager, commands, services);
         controller->placementArea = [] { return std::optional(QRect(0, 0, 800, 575)); };
     }
 
@@ -799,8 +797,9 @@ private Q_SLOTS:
         std::unique_ptr<MorvanteelStore> store = empty.makeStore(Seeding::disabled);
         QVERIFY(store->workspaces().isEmpty());
         DesktopCommands commands;
-        DesktopPanelManager manager(*store, commands, [](const QUuid&) { return new BlankContent(); });
-        SpotSearchWindowController controller(*store, manager, commands);
+        FakeDesktopServices services;
+        DesktopPanelManager manager(*store, commands, services, [](const QUuid&) { return new BlankContent(); });
+        SpotSearchWindowController controller(*store, manager, commands, services);
         controller.placementArea = [] { return std::optional(QRect(0, 0, 800, 600)); };
         controller.show();
         QVERIFY(QTest::qWaitForWindowExposed(controller.panel()));

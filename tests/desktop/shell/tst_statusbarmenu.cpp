@@ -2,6 +2,7 @@
 #include "desktop/commands/DesktopCommands.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/StatusBarMenuController.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -93,6 +94,7 @@ struct Desk : TwoWorkspaceStore {
     FenceModel portal;
     FenceModel archived;
     DesktopCommands commands;
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<StatusBarMenuController> controller;
     QStringList calls;
@@ -111,7 +113,7 @@ struct Desk : TwoWorkspaceStore {
             || !store->moveFiles({QUrl::fromLocalFile(path(u"loose/a.txt"_s))}, portal.id))
             qFatal("the test move failed");
 
-        manager = std::make_unique<DesktopPanelManager>(*store, commands);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
         manager->screens = [] { return testScreens; };
         manager->syncPanels(false);
         QObject::connect(&commands, &DesktopCommands::controlCenterRequested, &commands,

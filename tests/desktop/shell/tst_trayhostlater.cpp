@@ -2,6 +2,7 @@
 #include "desktop/commands/DesktopCommands.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/StatusBarMenuController.h"
+#include "support/FakeDesktopServices.h"
 #include "support/TrayerHost.h"
 #include "support/XvfbSession.h"
 
@@ -85,7 +86,8 @@ private Q_SLOTS:
         StoreFixture fixture;
         const std::unique_ptr<MorvanteelStore> store = fixture.makeStore();
         DesktopCommands commands;
-        DesktopPanelManager manager(*store, commands);
+        FakeDesktopServices services;
+        DesktopPanelManager manager(*store, commands, services);
         QFETCH(bool, counted);
         int asked = 0;
         StatusBarMenuController::TrayAvailability availability;

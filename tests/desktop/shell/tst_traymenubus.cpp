@@ -4,6 +4,7 @@
 #include "desktop/shell/StatusBarMenuController.h"
 #include "platform/gui/support/StatusNotifierWatcherStub.h"
 #include "platform/gui/support/X11BusTestMain.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QApplication>
 #include <QDBusArgument>
@@ -83,7 +84,8 @@ private Q_SLOTS:
     {
         TwoWorkspaceStore fixture;
         DesktopCommands commands;
-        DesktopPanelManager manager(*fixture.store, commands);
+        FakeDesktopServices services;
+        DesktopPanelManager manager(*fixture.store, commands, services);
         StatusBarMenuController controller(*fixture.store, manager, commands);
         QSignalSpy created(&controller, &StatusBarMenuController::trayIconCreated);
         QVERIFY(!controller.isTrayAvailable());
@@ -121,7 +123,8 @@ private Q_SLOTS:
         TwoWorkspaceStore fixture;
         MorvanteelStore& store = *fixture.store;
         DesktopCommands commands;
-        DesktopPanelManager manager(store, commands);
+        FakeDesktopServices services;
+        DesktopPanelManager manager(store, commands, services);
         StatusBarMenuController controller(store, manager, commands);
         QVERIFY(controller.isTrayAvailable());
         QTRY_COMPARE_WITH_TIMEOUT(registered.size(), 1, 10'000);
