@@ -13,6 +13,7 @@
 #include "desktop/content/MacFenceContentView.h"
 #include "desktop/content/PortalBrowser.h"
 #include "desktop/content/PortalEntryListView.h"
+#include "platform/gui/SystemDesktopServices.h"
 #include "support/PortalFenceStore.h"
 
 #include <benchmark/benchmark.h>
@@ -73,6 +74,7 @@ struct Scene final {
     std::unique_ptr<MorvanteelStore> store;
     DesignEnvironment environment;
     DesktopCommands commands;
+    platform::SystemDesktopServices services;
     std::unique_ptr<MacFenceContentView> view;
     int listings = 0;
 
@@ -82,7 +84,7 @@ struct Scene final {
         makeFiles(incoming, u"arrival-"_s, incomingFiles);
         bench::PortalFenceStore made = bench::makePortalFenceStore(QDir(root.path()), portal);
         store = std::move(made.store);
-        view = std::make_unique<MacFenceContentView>(*store, made.fenceID, commands, &environment);
+        view = std::make_unique<MacFenceContentView>(*store, made.fenceID, commands, services, &environment);
         view->resize(360, 420);
         view->show();
         QObject::connect(view->portalBrowser(), &PortalBrowser::listingChanged, [this] { ++listings; });
