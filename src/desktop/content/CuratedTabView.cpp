@@ -77,11 +77,12 @@ std::optional<FenceItem> CuratedTabView::newItem(const QString& title, const QSt
 }
 
 CuratedTabView::CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, DesignEnvironment* environment,
-                               QWidget* parent)
+                               FenceDropHandling* drops, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_fenceID(fenceID)
     , m_environment(environment)
+    , m_drops(drops)
 {
     setAcceptDrops(true);
     auto* column = new QVBoxLayout(this);
@@ -314,22 +315,22 @@ void CuratedTabView::addItemFromPopover()
 
 void CuratedTabView::dragEnterEvent(QDragEnterEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_drops, event);
 }
 
 void CuratedTabView::dragMoveEvent(QDragMoveEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_drops, event);
 }
 
 void CuratedTabView::dragLeaveEvent(QDragLeaveEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_drops, event);
 }
 
 void CuratedTabView::dropEvent(QDropEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_drops, event);
 }
 
 } // namespace mv

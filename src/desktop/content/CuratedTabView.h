@@ -20,6 +20,7 @@ namespace mv {
 
 class CuratedItemListView;
 class CuratedItemModel;
+class FenceDropHandling;
 class LiquidGlassBadge;
 class LiquidGlassButton;
 class MorvanteelStore;
@@ -45,8 +46,9 @@ public:
     // Asks the user for one file or folder; none when cancelled.
     using PathChooser = std::function<std::optional<QString>(QWidget* parent)>;
 
+    // Files dragged onto it go to `drops`, the handling of its fence; none refuses them.
     CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, DesignEnvironment* environment,
-                   QWidget* parent = nullptr);
+                   FenceDropHandling* drops = nullptr, QWidget* parent = nullptr);
     ~CuratedTabView() override;
 
     // Shows `tab`, the active curated tab of `fence` as the store holds it now.
@@ -100,6 +102,7 @@ private:
     MorvanteelStore& m_store;
     QUuid m_fenceID;
     QPointer<DesignEnvironment> m_environment;
+    QPointer<FenceDropHandling> m_drops;
     LiquidGlassBadge* m_badge;
     LiquidGlassButton* m_addButton;
     mutable CuratedAddItemPopover* m_popover = nullptr;

@@ -23,6 +23,7 @@ class GlassTextLabel;
 class LiquidGlassButton;
 class LiquidGlassPillButton;
 class MorvanteelStore;
+class FenceDropHandling;
 class PortalBreadcrumbBar;
 class PortalBrowser;
 class PortalEntryListView;
@@ -73,8 +74,10 @@ public:
     // The status a failed trash leaves: the entry's name and the reason.
     static QString trashFailedStatus(const QString& name, const QString& reason);
 
+    // Files dragged onto it, or onto its entries, go to `drops`, the handling of its fence;
+    // none refuses them.
     PortalTabView(MorvanteelStore& store, PortalBrowser& browser, DesignEnvironment* environment,
-                  QWidget* parent = nullptr);
+                  FenceDropHandling* drops = nullptr, QWidget* parent = nullptr);
     ~PortalTabView() override;
 
     // Shows `tab`, the active portal tab of `fence` as the store holds it now, with the
@@ -165,6 +168,7 @@ private:
     MorvanteelStore& m_store;
     PortalBrowser& m_browser;
     QPointer<DesignEnvironment> m_environment;
+    QPointer<FenceDropHandling> m_drops;
     State m_state = State::missing;
 
     PortalFilterField* m_filter;
