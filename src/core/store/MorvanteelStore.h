@@ -76,8 +76,10 @@ public:
     const std::optional<QString>& lastStatusMessage() const { return m_lastStatusMessage; }
 
     // Direct writes, for callers that change a published property themselves and then call
-    // save(); a user's action has its own operation below. Frames and styles with numbers that
-    // are not finite are refused (false): they could never be written to the state file.
+    // save(); a user's action has its own operation below. The program's views write only the
+    // preferences, the selection and the status line this way; the other four serve tests and
+    // benches that lay out a state to start from. Frames and styles with numbers that are not
+    // finite are refused (false): they could never be written to the state file.
     void setWorkspaces(QList<WorkspaceProfile> workspaces);
     void setActiveWorkspaceID(const QUuid& id);
     bool setFences(QList<FenceModel> fences);

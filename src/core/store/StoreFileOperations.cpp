@@ -158,12 +158,15 @@ FileMoveOutcome MorvanteelStore::refuseMove(const QString& reason)
 
 FileMoveOutcome MorvanteelStore::recordMoveResult(const FolderPortalEngine::MoveResult& result, const QString& suffix)
 {
-    const FolderPortalEngine::MoveBatch& batch = result ? result.value() : result.error().completed;
-    const FileMoveOutcome::Kind kind = result ? FileMoveOutcome::Kind::moved : FileMoveOutcome::Kind::failed;
-    // A failure that moved nothing has only its reason to say.
-    if (!result && batch.transaction.moves.isEmpty())
-        setLastStatusMessage(FolderPortalEngine::errorDescription(result.error().error));
-    return FileMoveOutcome{kind, recordFileOperation(batch, result ? suffix : partialSuffix(suffix, result.error().error))};
+    if (result)
+        return FileMoveOutcome{FileMoveOutcome::Kind::moved, recordFileOperation(result.value(), suffix)};
+    const FolderPortalEngine::MoveFailure& failure = result.error();
+    // A failure that moved nothing has only its reason to say; what moved before the batch
+    // stopped stays moved and is recorded like any move.
+    if (failure.completed.transaction.moves.isEmpty())
+        setLastStatusMessage(FolderPortalEngine::errorDescription(failure.error));
+    return FileMoveOutcome{FileMoveOutcome::Kind::failed,
+                           recordFileOperation(failure.completed, partialSuffix(suffix, failure.error))};
 }
 
 DryRunMovePlan MorvanteelStore::buildSmartTidyDryRun(const std::optional<QString>& sourceDirectory) const

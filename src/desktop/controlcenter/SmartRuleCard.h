@@ -57,8 +57,8 @@ private:
 
 // The card of one smart rule, bound to the rule by id: it shows the stored rule and each edit
 // is the store's change of one field of this rule, as the rule is at that moment. Switches and
-// pickers save at once; text fields write on each keystroke and save when
-// editing finishes (Return or leaving the field).
+// pickers save at once; text fields write on each keystroke and save when editing finishes
+// (Return or leaving the field).
 class SmartRuleCard final : public LiquidGlassSurfaceFrame {
     Q_OBJECT
 public:
