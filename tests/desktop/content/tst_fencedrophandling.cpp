@@ -11,6 +11,7 @@
 #include "desktop/content/PortalEntryListView.h"
 #include "desktop/content/PortalEntryModel.h"
 #include "desktop/content/PortalTabView.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -46,6 +47,7 @@ struct Answer {
 // lie in "incoming".
 struct DropScene : TwoWorkspaceStore {
     DesignEnvironment environment;
+    FakeDesktopServices services;
     FenceModel fence;
     std::unique_ptr<MacFenceContentView> view;
     QString portal = path(u"portal"_s);
@@ -65,7 +67,8 @@ struct DropScene : TwoWorkspaceStore {
             tab.portalPath = path(bound);
         fence = appendFence(desk, u"收纳"_s, {tab});
         store->save();
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, FencePanelContent::Callbacks{}, &environment);
+        view = std::make_unique<MacFenceContentView>(*store, fence.id, FencePanelContent::Callbacks{}, services,
+                                                     &environment);
         view->resize(360, 420);
     }
 
@@ -333,11 +336,11 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> alone;
         QWidget* target = nullptr;
         if (kind == int(FenceKind::portal)) {
-            auto* tab = new PortalTabView(*scene.store, *scene.view->portalBrowser(), &scene.environment);
+            auto* tab = new PortalTabView(*scene.store, *scene.view->portalBrowser(), scene.services, &scene.environment);
             alone.reset(tab);
             target = tab->entryList()->viewport();
         } else {
-            alone = std::make_unique<CuratedTabView>(*scene.store, scene.fence.id, &scene.environment);
+            alone = std::make_unique<CuratedTabView>(*scene.store, scene.fence.id, scene.services, &scene.environment);
             target = alone.get();
         }
         const FenceModel before = *scene.store->fence(scene.fence.id);
