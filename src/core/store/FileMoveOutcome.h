@@ -23,6 +23,7 @@ struct [[nodiscard]] FileMoveOutcome final {
     bool moved() const { return kind == Kind::moved; }
     // Whether any file is elsewhere now, the whole batch or a part.
     bool movedAny() const { return transaction.has_value(); }
+    // Whether every file went, for a caller that needs to know no more.
     explicit operator bool() const { return moved(); }
 
     bool operator==(const FileMoveOutcome&) const = default;
