@@ -56,8 +56,8 @@ public:
     FenceDropHandling* dropHandling() const { return m_dropHandling; }
 
     bool isHoverUnrolled() const { return m_isHoverUnrolled; }
-    // A file drag hovers the fence: the glass is highlighted.
-    bool isDropTargeted() const { return m_isDropTargeted; }
+    // A file drag hovers the fence: the glass is highlighted. The drop handling holds it.
+    bool isDropTargeted() const;
     void setDropTargeted(bool targeted);
 
     // The fence menu as the menu button opens it, built from the store's fence as it is now
@@ -115,7 +115,6 @@ private:
 
     PortalBrowser* m_portalBrowser;
     FenceDropHandling* m_dropHandling;
-    bool m_isDropTargeted = false;
 
     LiquidGlassSurfaceFrame* m_surface;
     FenceHeaderView* m_header;

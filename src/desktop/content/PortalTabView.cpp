@@ -80,13 +80,14 @@ QString PortalTabView::trashFailedStatus(const QString& name, const QString& rea
 
 PortalTabView::PortalTabView(MorvanteelStore& store, PortalBrowser& browser, DesktopCommands& commands,
                              platform::DesktopServices& services, DesignEnvironment* environment,
-                             QWidget* parent)
+                             FenceDropHandling* drops, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_browser(browser)
     , m_commands(commands)
     , m_services(services)
     , m_environment(environment)
+    , m_drops(drops)
 {
     setAcceptDrops(true);
 
@@ -160,7 +161,7 @@ PortalTabView::PortalTabView(MorvanteelStore& store, PortalBrowser& browser, Des
     m_states->addWidget(m_statePage);
 
     m_model = new PortalEntryModel(this);
-    m_list = new PortalEntryListView(environment, m_states);
+    m_list = new PortalEntryListView(environment, drops, m_states);
     m_list->setObjectName(QStringLiteral("portalEntries"));
     m_list->setModel(m_model);
     m_list->onEntryPressed = [this](const QModelIndex& index) { entryPressed(index); };
@@ -469,7 +470,7 @@ void PortalTabView::moveEntryToFence(const PortalFileEntry& entry, const QUuid& 
 {
     const QPointer<PortalTabView> self(this);
     // Undoable, with the store's status; the file lands in that fence's bound folder.
-    m_store.moveFiles({entry.url}, fenceID);
+    static_cast<void>(m_store.moveFiles({entry.url}, fenceID));
     if (self)
         m_browser.rescan();
 }
@@ -600,22 +601,22 @@ QMenu* PortalTabView::createViewSettingsMenu(QWidget* parent)
 
 void PortalTabView::dragEnterEvent(QDragEnterEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_drops, event);
 }
 
 void PortalTabView::dragMoveEvent(QDragMoveEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_drops, event);
 }
 
 void PortalTabView::dragLeaveEvent(QDragLeaveEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_drops, event);
 }
 
 void PortalTabView::dropEvent(QDropEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_drops, event);
 }
 
 } // namespace mv

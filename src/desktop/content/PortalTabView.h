@@ -25,6 +25,7 @@ class GlassTextLabel;
 class LiquidGlassButton;
 class LiquidGlassPillButton;
 class MorvanteelStore;
+class FenceDropHandling;
 class PortalBreadcrumbBar;
 class PortalBrowser;
 class PortalEntryListView;
@@ -55,9 +56,11 @@ public:
     // The status a failed trash leaves: the entry's name and the reason.
     static QString trashFailedStatus(const QString& name, const QString& reason);
 
-    // Previews go through `commands`.
+    // Previews go through `commands`. Files dragged onto it, or onto its entries, go to
+    // `drops`, the handling of its fence; none refuses them.
     PortalTabView(MorvanteelStore& store, PortalBrowser& browser, DesktopCommands& commands,
-                  platform::DesktopServices& services, DesignEnvironment* environment, QWidget* parent = nullptr);
+                  platform::DesktopServices& services, DesignEnvironment* environment,
+                  FenceDropHandling* drops = nullptr, QWidget* parent = nullptr);
     ~PortalTabView() override;
 
     // Shows `tab`, the active portal tab of `fence` as the store holds it now, with the
@@ -140,6 +143,7 @@ private:
     DesktopCommands& m_commands;
     platform::DesktopServices& m_services;
     QPointer<DesignEnvironment> m_environment;
+    QPointer<FenceDropHandling> m_drops;
     State m_state = State::missing;
 
     PortalFilterField* m_filter;
