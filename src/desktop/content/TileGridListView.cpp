@@ -140,6 +140,25 @@ void TileGridListView::scrollTo(const QModelIndex& index, ScrollHint hint)
     verticalScrollBar()->setValue(value);
 }
 
+void TileGridListView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    // Scrolled pixels are moved, not drawn again; the edge fade keeps an image of the rows it
+    // fades, which only a repaint asked for renews.
+    if (m_edgeFade->isEnabled())
+        viewport()->update();
+}
+
+int TileGridListView::horizontalOffset() const
+{
+    return horizontalScrollBar()->value();
+}
+
+int TileGridListView::verticalOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
 int TileGridListView::perLine() const
 {
     return m_density == FenceDisplayDensity::grid ? std::max(1, m_columns.count) : 1;
@@ -185,7 +204,7 @@ void TileGridListView::doItemsLayout()
     const QPoint offset(horizontalOffset(), verticalOffset());
     QRegion changed(QRect(QPoint((*shiftedFrom % per) * m_cellSize.width(), line * m_cellSize.height()) - offset,
                           QSize(viewport()->width(), m_cellSize.height())));
-    changed += QRect(QPoint(0, (line + 1) * m_cellSize.height() - offset.y()), viewport()->size());
+    changed += QRect(QPoint(0, (line + 1) * m_cellSize.height() - offset.y()), viewport()->rect().bottomRight());
     changed &= viewport()->rect();
     if (!changed.isEmpty())
         viewport()->update(changed);
