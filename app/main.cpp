@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <cstdio>
@@ -88,6 +89,14 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
+    // Qt's raster painter hands any fill of more than about a hundred spans (an antialiased
+    // outline, a translucent fill taller than that) to the global pool in parts of 64 lines, and
+    // waits for them. For windows of a few hundred lines each part is a few microseconds of work
+    // against a thread wake-up and a wait: with a hundred fences drawn at start-up, every worker
+    // more only adds wake-ups (about a fifth of the program's CPU went to them). Nothing of ours
+    // runs on that pool; a large picture scaled for the preview is the one thing done a little
+    // slower with one worker.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     // Before any window: Qt's dialogs and menus take their texts when they are made.
     mv::installQtChineseTexts(application);
     mv::installGlassLook(application);

@@ -18,7 +18,7 @@
 // no pause the start-up's worker is still reading and the snapshot is published when it is done;
 // BM_FirstSaveAfterStartUpReading: once that reading is done, 4 x 10,000, 4 x 20,000 and the
 // folder beyond its watch budget, with and without the event loop running meanwhile).
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/engine/PortalListingOptions.h"
 #include "core/engine/PortalScan.h"
 #include "core/store/LiveFolderListing.h"

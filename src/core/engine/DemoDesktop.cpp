@@ -1,6 +1,6 @@
 #include "core/engine/DemoDesktop.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/engine/PortalMoves.h"
 #include "core/models/Uuid.h"
 

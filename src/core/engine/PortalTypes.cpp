@@ -1,6 +1,6 @@
 #include "core/engine/PortalTypes.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "core/engine/SmartRulesEngine.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 
 #include "core/engine/PortalScan.h"
 #include "core/models/Paths.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
 #include "core/models/EnumTraits.h"
-#include "core/models/Result.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "core/store/FolderWatch.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/engine/PortalScan.h"
 
 #include <QAbstractEventDispatcher>

@@ -1,6 +1,6 @@
 #include "core/store/LiveFolderListing.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/engine/PortalNameFilter.h"
 #include "core/engine/PortalScan.h"
 #include "core/engine/PortalSortKeys.h"

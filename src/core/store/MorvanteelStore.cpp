@@ -1,8 +1,8 @@
 #include "core/models/Text.h"
 #include "core/store/MorvanteelStore.h"
 
+#include "base/FilePaths.h"
 #include "core/engine/DemoDesktop.h"
-#include "core/engine/FilePaths.h"
 #include "core/engine/PortalMoves.h"
 #include "core/engine/PortalScan.h"
 #include "core/models/DeepLink.h"

@@ -6,7 +6,7 @@
 // (in memory, like the stacks) and compared before anything moves back.
 #include "core/store/MorvanteelStore.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/engine/PortalScan.h"
 #include "core/engine/SmartRulesEngine.h"
 #include "core/models/PlatformWords.h"

@@ -4,10 +4,8 @@
 #include "design/GlassTextLabel.h"
 #include "design/LiquidGlassPillButton.h"
 #include "design/PopoverPlacement.h"
-#include "desktop/content/SinglePathDialog.h"
 #include "platform/gui/WindowGlass.h"
 
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -15,47 +13,13 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include <filesystem>
-#include <system_error>
-
 namespace mv {
 
 namespace {
 
 constexpr double cornerRadius = 12;
 
-// One file or one folder. The dialog's own modes pick either files or folders, so this one
-// picks files and takes a folder when the user accepts it instead of entering it (a double
-// click still enters). Qt's own dialog, since a native one never comes through accept().
-class FileOrFolderDialog final : public QFileDialog {
-public:
-    explicit FileOrFolderDialog(QWidget* parent)
-        : QFileDialog(parent)
-    {
-        setOption(QFileDialog::DontUseNativeDialog, true);
-        setFileMode(QFileDialog::ExistingFile);
-        setWindowTitle(CuratedAddItemPopover::browseDialogTitle);
-        setLabelText(QFileDialog::Accept, CuratedAddItemPopover::browseAcceptText);
-    }
-
-    void accept() override
-    {
-        const QStringList chosen = selectedFiles();
-        std::error_code error;
-        if (chosen.size() == 1 && std::filesystem::is_directory(chosen.first().toStdString(), error)) {
-            QDialog::accept();
-            return;
-        }
-        QFileDialog::accept();
-    }
-};
-
 } // namespace
-
-std::optional<QString> CuratedAddItemPopover::chooseFileOrFolder(QWidget* parent)
-{
-    return runSinglePathDialog(new FileOrFolderDialog(parent));
-}
 
 QList<std::pair<FenceItemKind, QString>> CuratedAddItemPopover::kindSegments()
 {

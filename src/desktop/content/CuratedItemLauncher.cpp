@@ -1,13 +1,11 @@
 #include "desktop/content/CuratedItemLauncher.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/models/Paths.h"
 #include "core/store/MorvanteelStore.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 
 #include <filesystem>
 #include <system_error>
@@ -268,7 +266,8 @@ std::optional<FenceItem> fenceItem(const FenceModel& fence, const QUuid& itemID)
     return std::nullopt;
 }
 
-CuratedLaunchOutcome launchCuratedItem(const FenceItem& item, MorvanteelStore& store, const CuratedItemOpener& opener,
+CuratedLaunchOutcome launchCuratedItem(const FenceItem& item, MorvanteelStore& store,
+                                       platform::DesktopServices& services,
                                        const std::function<void(const QUrl&)>& followOwnLink)
 {
     const CuratedLaunch::Step step = CuratedLaunch::plan(item);
@@ -282,28 +281,18 @@ CuratedLaunchOutcome launchCuratedItem(const FenceItem& item, MorvanteelStore& s
         return CuratedLaunchOutcome::refused;
     }
     if (const auto* start = std::get_if<CuratedLaunch::StartProgram>(&step)) {
-        if (opener.startProgram && !opener.startProgram(*start)) {
+        if (!services.startProgram(start->program, start->arguments, start->workingDirectory)) {
             store.setLastStatusMessage(CuratedLaunch::startFailedStatus(item, *start));
             return CuratedLaunchOutcome::failed;
         }
         return CuratedLaunchOutcome::started;
     }
     const QUrl& url = std::get<CuratedLaunch::OpenURL>(step).url;
-    if (opener.openURL && !opener.openURL(url)) {
+    if (!services.open(url)) {
         store.setLastStatusMessage(CuratedLaunch::openFailedStatus(item));
         return CuratedLaunchOutcome::failed;
     }
     return CuratedLaunchOutcome::opened;
-}
-
-CuratedItemOpener CuratedItemOpener::desktop()
-{
-    return {
-        [](const QUrl& url) { return QDesktopServices::openUrl(url); },
-        [](const CuratedLaunch::StartProgram& start) {
-            return QProcess::startDetached(start.program, start.arguments, start.workingDirectory);
-        },
-    };
 }
 
 } // namespace mv

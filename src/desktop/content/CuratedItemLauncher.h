@@ -2,6 +2,7 @@
 
 #include "core/models/DeepLink.h"
 #include "core/models/FenceModels.h"
+#include "platform/gui/DesktopServices.h"
 
 #include <QString>
 #include <QStringList>
@@ -68,15 +69,6 @@ std::optional<CuratedLaunch::StartProgram> desktopEntryCommand(const QString& pa
 std::optional<QStringList> splitDesktopExec(const QString& exec, const QString& name, const QString& icon,
                                             const QString& entryPath);
 
-// How launches reach the system; tests put recorders in their place.
-struct CuratedItemOpener {
-    std::function<bool(const QUrl&)> openURL;
-    std::function<bool(const CuratedLaunch::StartProgram&)> startProgram;
-
-    // QDesktopServices and a detached QProcess with an argument list.
-    static CuratedItemOpener desktop();
-};
-
 // The first item with this id in the fence's tabs, in tab order and each tab's stored order
 // (tabs of other kinds count too); none when the fence holds none.
 std::optional<FenceItem> fenceItem(const FenceModel& fence, const QUuid& itemID);
@@ -91,10 +83,11 @@ enum class CuratedLaunchOutcome {
 
 // Runs a quick-launch item, the one way for every road to it: a tile, a SpotSearch hit and a
 // run-item link. A link in the program's scheme goes to `followOwnLink`, as each road carries
-// those out with its own set of effects; everything else reaches `opener`. A refused target,
-// and an opener or a start that reports failure, set the store's status message naming the
-// target; success sets none. The item itself is never written (its lastOpenedAt stays).
-CuratedLaunchOutcome launchCuratedItem(const FenceItem& item, MorvanteelStore& store, const CuratedItemOpener& opener,
+// those out with its own set of effects; everything else reaches the desktop's `services`. A
+// refused target, and an open or a start that reports failure, set the store's status message
+// naming the target; success sets none. The item itself is never written (its lastOpenedAt stays).
+CuratedLaunchOutcome launchCuratedItem(const FenceItem& item, MorvanteelStore& store,
+                                       platform::DesktopServices& services,
                                        const std::function<void(const QUrl&)>& followOwnLink);
 
 } // namespace mv

@@ -76,11 +76,12 @@ std::optional<FenceItem> CuratedTabView::newItem(const QString& title, const QSt
     return item;
 }
 
-CuratedTabView::CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, DesignEnvironment* environment,
-                               QWidget* parent)
+CuratedTabView::CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, platform::DesktopServices& services,
+                               DesignEnvironment* environment, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_fenceID(fenceID)
+    , m_services(services)
     , m_environment(environment)
 {
     setAcceptDrops(true);
@@ -138,15 +139,15 @@ void CuratedTabView::refresh(const FenceModel& fence, const FenceTab& tab)
 
 void CuratedTabView::launch(const FenceItem& item)
 {
-    launchCuratedItem(item, m_store, opener, [this](const QUrl& url) {
+    launchCuratedItem(item, m_store, m_services, [this](const QUrl& url) {
         const std::optional<MorvanteelDeepLink> own = MorvanteelDeepLink::fromURL(url);
         if (!own) {
             // Handed to the deep-link handler in-process rather than through the desktop,
             // which would start a second instance only to forward it back.
             if (onOpenDeepLink)
                 onOpenDeepLink(url);
-            else if (opener.openURL)
-                opener.openURL(url);
+            else
+                m_services.open(url);
             return;
         }
         // The program's own links act here, with fewer effects than from outside: running an
@@ -276,15 +277,14 @@ void CuratedTabView::setShowingAddItemPopover(bool showing)
 
 void CuratedTabView::browseForTarget()
 {
-    if (!pathChooser)
-        return;
     // A popup closes when a modal dialog opens, and a click outside it would land on the
     // dialog's parent; closed here on purpose, and opened again below, chosen or not, the
     // user goes on with the fields where they were.
     const bool wasShowing = isShowingAddItemPopover();
     setShowingAddItemPopover(false);
     const QPointer<CuratedTabView> self(this);
-    const std::optional<QString> path = pathChooser(this);
+    const std::optional<QString> path = m_services.chooseFileOrFolder(this, CuratedAddItemPopover::browseDialogTitle,
+                                                                      CuratedAddItemPopover::browseAcceptText);
     if (!self)
         return;
     if (path && !path->isEmpty()) {

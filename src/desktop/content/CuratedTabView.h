@@ -5,6 +5,7 @@
 #include "desktop/content/CuratedAddItemPopover.h"
 #include "desktop/content/CuratedItemLauncher.h"
 #include "desktop/controlcenter/ControlCenterTab.h"
+#include "platform/gui/DesktopServices.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -28,7 +29,7 @@ class MorvanteelStore;
 // button with its popover, then the items as tiles. It keeps no copy of the tab: refresh shows
 // the store's fence and tab as they are, and every change goes through the store at once.
 // Launching an item handles the program's own links in place and leaves everything else to
-// the desktop, through an opener that tests replace.
+// the desktop's services.
 class CuratedTabView final : public QWidget {
     Q_OBJECT
 public:
@@ -42,11 +43,8 @@ public:
     static std::optional<FenceItem> newItem(const QString& title, const QString& target, FenceItemKind kind,
                                             const QUuid& id);
 
-    // Asks the user for one file or folder; none when cancelled.
-    using PathChooser = std::function<std::optional<QString>(QWidget* parent)>;
-
-    CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, DesignEnvironment* environment,
-                   QWidget* parent = nullptr);
+    CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, platform::DesktopServices& services,
+                   DesignEnvironment* environment, QWidget* parent = nullptr);
     ~CuratedTabView() override;
 
     // Shows `tab`, the active curated tab of `fence` as the store holds it now.
@@ -69,9 +67,6 @@ public:
     // fields and closes; nothing at all while the target is blank.
     void addItemFromPopover();
 
-    // Replaceable for tests.
-    CuratedItemOpener opener = CuratedItemOpener::desktop();
-    PathChooser pathChooser = &CuratedAddItemPopover::chooseFileOrFolder;
     std::function<void()> onOpenSpotSearch;
     std::function<void(ControlCenterTab)> onOpenControlCenter;
     // A link in the program's scheme that names no request known here.
@@ -99,6 +94,7 @@ private:
 
     MorvanteelStore& m_store;
     QUuid m_fenceID;
+    platform::DesktopServices& m_services;
     QPointer<DesignEnvironment> m_environment;
     LiquidGlassBadge* m_badge;
     LiquidGlassButton* m_addButton;

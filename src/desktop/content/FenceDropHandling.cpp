@@ -1,6 +1,6 @@
 #include "desktop/content/FenceDropHandling.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/engine/PortalScan.h"
 #include "core/models/Uuid.h"
 #include "core/store/MorvanteelStore.h"

@@ -46,11 +46,13 @@ QWidget* paddedPage(QWidget* content, int top)
 } // namespace
 
 MacFenceContentView::MacFenceContentView(MorvanteelStore& store, const QUuid& fenceID, Callbacks callbacks,
-                                         DesignEnvironment* environment, QWidget* parent)
+                                         platform::DesktopServices& services, DesignEnvironment* environment,
+                                         QWidget* parent)
     : FencePanelContent(parent)
     , m_store(store)
     , m_fenceID(fenceID)
     , m_callbacks(std::move(callbacks))
+    , m_services(services)
     , m_environment(environment)
     , m_portalBrowser(new PortalBrowser(store, fenceID, this))
     , m_dropHandling(new FenceDropHandling(store, *m_portalBrowser, this))
@@ -115,7 +117,7 @@ FenceTabStripView* MacFenceContentView::tabStrip() const
 PortalTabView* MacFenceContentView::portalTab() const
 {
     if (!m_portalTab) {
-        m_portalTab = new PortalTabView(m_store, *m_portalBrowser, m_environment);
+        m_portalTab = new PortalTabView(m_store, *m_portalBrowser, m_services, m_environment);
         m_portalTab->onTogglePreview = m_onTogglePortalPreview;
         m_portalTab->onPresentPreview = m_onPresentPortalPreview;
         m_body->addWidget(m_portalTab);
@@ -138,7 +140,7 @@ CuratedTabView* MacFenceContentView::curatedTab() const
     if (m_curatedTab)
         return m_curatedTab;
     auto* self = const_cast<MacFenceContentView*>(this);
-    m_curatedTab = new CuratedTabView(m_store, m_fenceID, m_environment);
+    m_curatedTab = new CuratedTabView(m_store, m_fenceID, m_services, m_environment);
     m_curatedTab->onOpenSpotSearch = [self] {
         if (self->m_callbacks.onOpenSpotSearch)
             self->m_callbacks.onOpenSpotSearch();
@@ -150,8 +152,8 @@ CuratedTabView* MacFenceContentView::curatedTab() const
     m_curatedTab->onOpenDeepLink = [self](const QUrl& url) {
         if (self->onOpenDeepLink)
             self->onOpenDeepLink(url);
-        else if (self->m_curatedTab->opener.openURL)
-            self->m_curatedTab->opener.openURL(url);
+        else
+            self->m_services.open(url);
     };
     m_body->addWidget(m_curatedTab);
     return m_curatedTab;

@@ -2,6 +2,7 @@
 
 #include "core/models/FenceModels.h"
 #include "desktop/content/FencePanelContent.h"
+#include "platform/gui/DesktopServices.h"
 
 #include <QUrl>
 #include <QUuid>
@@ -43,7 +44,8 @@ public:
     static inline const QString newPortalTabTitle = QStringLiteral("新传送门");
 
     MacFenceContentView(MorvanteelStore& store, const QUuid& fenceID, Callbacks callbacks,
-                        DesignEnvironment* environment, QWidget* parent = nullptr);
+                        platform::DesktopServices& services, DesignEnvironment* environment,
+                        QWidget* parent = nullptr);
     ~MacFenceContentView() override;
 
     const QUuid& fenceID() const { return m_fenceID; }
@@ -116,6 +118,7 @@ private:
     MorvanteelStore& m_store;
     QUuid m_fenceID;
     Callbacks m_callbacks;
+    platform::DesktopServices& m_services;
     DesignEnvironment* m_environment;
     bool m_isHoverUnrolled = false;
 

@@ -2,9 +2,7 @@
 
 #include "core/models/PlatformWords.h"
 
-#include <QDrag>
 #include <QMenu>
-#include <QMimeData>
 #include <QPointer>
 
 #include <algorithm>
@@ -103,18 +101,6 @@ QMenu* createContextMenu(const NativeFileContextActions& actions, QObject* conte
     menu->addSeparator();
     runAfterClose(menu->addAction(trashTitle()), context, actions.onTrash);
     return menu;
-}
-
-Qt::DropAction execFileDrag(QWidget* source, const FileDrag& drag)
-{
-    // Parented to the source, as Qt wants; Qt deletes it when the drag is over.
-    auto* qdrag = new QDrag(source);
-    auto* data = new QMimeData;
-    data->setUrls({drag.url});
-    qdrag->setMimeData(data);
-    qdrag->setPixmap(drag.pixmap);
-    qdrag->setHotSpot(drag.hotSpot);
-    return qdrag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
 }
 
 } // namespace mv::nativefilebridge

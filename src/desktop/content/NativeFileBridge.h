@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QPixmap>
 #include <QPoint>
 #include <QPointF>
 #include <QSizeF>
@@ -66,18 +65,6 @@ QString trashTitle();
 // trash. Each item runs its action after the menu has closed, and nothing once `context` is
 // gone. The caller owns the menu.
 QMenu* createContextMenu(const NativeFileContextActions& actions, QObject* context, QWidget* parent);
-
-// One file dragged out of a fence.
-struct FileDrag {
-    QUrl url;
-    QPixmap pixmap;
-    QPoint hotSpot;
-};
-
-// Runs the drag with the file's URL list, offering Copy and Move, Move proposed; returns what
-// the receiver did. It runs a loop of its own: `source` (and anything else) may be gone when
-// it returns.
-Qt::DropAction execFileDrag(QWidget* source, const FileDrag& drag);
 
 } // namespace nativefilebridge
 

@@ -1,6 +1,6 @@
 #include "desktop/content/PortalBrowser.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/engine/PortalScan.h"
 #include "core/store/MorvanteelStore.h"
 #include "desktop/content/PortalDirectoryWatcher.h"

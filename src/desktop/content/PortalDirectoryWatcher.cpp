@@ -1,6 +1,6 @@
 #include "desktop/content/PortalDirectoryWatcher.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/engine/PortalScan.h"
 #include "core/store/FolderWatch.h"
 

@@ -1,6 +1,6 @@
 #include "desktop/content/PortalTabView.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/models/PlatformWords.h"
 #include "core/store/MorvanteelStore.h"
 #include "design/DesignFonts.h"
@@ -16,15 +16,9 @@
 #include "desktop/content/PortalEntryListView.h"
 #include "desktop/content/PortalEntryModel.h"
 #include "desktop/content/PortalFilterField.h"
-#include "desktop/content/SinglePathDialog.h"
-#include "platform/gui/FileRevealer.h"
-#include "platform/gui/FileTrash.h"
 
 #include <QActionGroup>
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -78,50 +72,19 @@ QString PortalTabView::sortHelp(FenceSortMode mode)
     return QStringLiteral("排序方式：") + displayName(mode);
 }
 
-std::optional<QString> PortalTabView::chooseFolderWithDialog(QWidget* parent)
-{
-    auto* dialog = new QFileDialog(parent);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    dialog->setLabelText(QFileDialog::Accept, bindPrompt);
-    return runSinglePathDialog(dialog);
-}
-
-PortalTabView::FileActions PortalTabView::desktopFileActions()
-{
-    FileActions actions;
-    // Made at the first reveal: a tab that never reveals never reaches for the session bus.
-    auto revealer = std::make_shared<std::unique_ptr<platform::FileManagerRevealer>>();
-    actions.reveal = [revealer](const QUrl& file) {
-        if (!*revealer)
-            *revealer = std::make_unique<platform::FileManagerRevealer>();
-        (*revealer)->reveal(file);
-    };
-    actions.trash = [](const QUrl& file, FileActions::TrashDone done) {
-        // The answer is delivered through the application object, which outlives every view.
-        platform::moveToTrashInBackground(std::make_shared<platform::FreedesktopTrash>(), file,
-                                          QCoreApplication::instance(),
-                                          [done = std::move(done)](const Result<platform::TrashedItem, QString>& trashed) {
-                                              done(trashed ? std::nullopt : std::optional(trashed.error()));
-                                          });
-    };
-    actions.drag = &nativefilebridge::execFileDrag;
-    return actions;
-}
-
 QString PortalTabView::trashFailedStatus(const QString& name, const QString& reason)
 {
     return withPlatformWords(QStringLiteral("未能将“%1”移到废纸篓：")).arg(name) + reason;
 }
 
-PortalTabView::PortalTabView(MorvanteelStore& store, PortalBrowser& browser, DesignEnvironment* environment,
-                             QWidget* parent)
+PortalTabView::PortalTabView(MorvanteelStore& store, PortalBrowser& browser, platform::DesktopServices& services,
+                             DesignEnvironment* environment, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_browser(browser)
+    , m_services(services)
     , m_environment(environment)
 {
-    urlOpener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     setAcceptDrops(true);
 
     auto* column = new QVBoxLayout(this);
@@ -389,9 +352,7 @@ void PortalTabView::setDensity(FenceDisplayDensity density)
 void PortalTabView::choosePortalFolder()
 {
     const QPointer<PortalTabView> self(this);
-    // A copy: the picker's loop may take this view, and the chooser with it, away.
-    const FolderChooser chooser = folderChooser;
-    const std::optional<QString> chosen = chooser ? chooser(window()) : std::nullopt;
+    const std::optional<QString> chosen = m_services.chooseFolder(window(), {}, {}, bindPrompt);
     // The picker's loop may have outlived this view, or the fence.
     if (!self || !chosen)
         return;
@@ -439,8 +400,7 @@ void PortalTabView::activateEntry(const PortalFileEntry& entry)
 {
     if (!entry.isDirectory) {
         // The selection and the trail stay; a file that cannot be opened fails silently.
-        if (urlOpener)
-            urlOpener(entry.url);
+        m_services.open(entry.url);
         return;
     }
     m_browser.enterFolder(entry.url);
@@ -486,11 +446,7 @@ NativeFileContextActions PortalTabView::contextActions(const PortalFileEntry& en
             present(entry.url, entry.displayName);
     };
     actions.onOpen = [this, entry] { activateEntry(entry); };
-    actions.onRevealInFinder = [this, entry] {
-        const auto reveal = fileActions.reveal;
-        if (reveal)
-            reveal(entry.url);
-    };
+    actions.onRevealInFinder = [this, entry] { m_services.reveal(entry.url); };
     actions.onMoveToFence = [this, entry](const QUuid& fenceID) { moveEntryToFence(entry, fenceID); };
     actions.onTrash = [this, entry] { trashEntry(entry); };
     return actions;
@@ -522,12 +478,9 @@ void PortalTabView::moveEntryToFence(const PortalFileEntry& entry, const QUuid& 
 
 void PortalTabView::trashEntry(const PortalFileEntry& entry)
 {
-    const auto trash = fileActions.trash;
-    if (!trash)
-        return;
     const QPointer<PortalTabView> self(this);
     // Not recorded for undo: the trash keeps the file.
-    trash(entry.url, [self, name = entry.displayName, id = entry.id()](const std::optional<QString>& failure) {
+    const auto done = [self, name = entry.displayName, id = entry.id()](const std::optional<QString>& failure) {
         if (!self)
             return;
         if (failure)
@@ -536,15 +489,13 @@ void PortalTabView::trashEntry(const PortalFileEntry& entry)
             self->m_browser.clearSelection();
         if (self)
             self->m_browser.rescan();
-    });
+    };
+    m_services.moveToTrash(entry.url, done);
 }
 
 void PortalTabView::dragEntry(const PortalFileEntry& entry, const QPointF& position, const QSizeF& tileSize)
 {
-    const auto drag = fileActions.drag;
-    if (!drag)
-        return;
-    nativefilebridge::FileDrag file;
+    platform::FileDrag file;
     file.url = entry.url;
     const qreal ratio = devicePixelRatioF();
     file.pixmap = SymbolIcons::pixmap(entry.symbolName, nativefilebridge::dragImageSide,
@@ -552,7 +503,7 @@ void PortalTabView::dragEntry(const PortalFileEntry& entry, const QPointF& posit
     file.hotSpot = nativefilebridge::dragHotSpot(position, tileSize);
     // The drag runs a loop of its own, which may take this view and its fence away. Whatever
     // the receiver did, nothing is done here: a file it moved shows gone through the watcher.
-    drag(m_list, file);
+    m_services.dragFile(m_list, file);
 }
 
 void PortalTabView::keyPressEvent(QKeyEvent* event)
@@ -641,10 +592,7 @@ QMenu* PortalTabView::createViewSettingsMenu(QWidget* parent)
         const QUrl folder = *shown;
         connect(
             open, &QAction::triggered, this,
-            [this, folder] {
-                if (urlOpener)
-                    urlOpener(folder);
-            },
+            [this, folder] { m_services.open(folder); },
             Qt::QueuedConnection);
     }
     return menu;

@@ -4,6 +4,7 @@
 #include "core/models/FenceModels.h"
 #include "design/DesignEnvironment.h"
 #include "desktop/content/NativeFileBridge.h"
+#include "platform/gui/DesktopServices.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -50,31 +51,11 @@ public:
     // "排序方式：" followed by the mode's label.
     static QString sortHelp(FenceSortMode mode);
 
-    // Asks the user for a folder to bind; none when cancelled.
-    using FolderChooser = std::function<std::optional<QString>(QWidget* parent)>;
-    // The modal folder picker, with "绑定传送门" on its accept button.
-    static std::optional<QString> chooseFolderWithDialog(QWidget* parent);
-
-    // The desktop's side of an entry's file actions, replaceable as a whole (by tests, and by
-    // the platform's services). Reveal shows the file in the file manager; trash puts it in the
-    // desktop's trash (never a delete in its place) and says, when done, whether it did; the
-    // drag runs one file drag out of the view and returns what the receiver did.
-    struct FileActions {
-        std::function<void(const QUrl& file)> reveal;
-        // Hands `done` none when the file went to the trash, else why not; it may call back
-        // later, from the event loop, since a trash on a slow mount takes its time.
-        using TrashDone = std::function<void(const std::optional<QString>& failure)>;
-        std::function<void(const QUrl& file, TrashDone done)> trash;
-        std::function<Qt::DropAction(QWidget* source, const nativefilebridge::FileDrag& drag)> drag;
-    };
-    // Reveal asks the file manager to show the file (else opens its folder), trash is the
-    // freedesktop trash on a thread of its own, the drag a QDrag.
-    static FileActions desktopFileActions();
     // The status a failed trash leaves: the entry's name and the reason.
     static QString trashFailedStatus(const QString& name, const QString& reason);
 
-    PortalTabView(MorvanteelStore& store, PortalBrowser& browser, DesignEnvironment* environment,
-                  QWidget* parent = nullptr);
+    PortalTabView(MorvanteelStore& store, PortalBrowser& browser, platform::DesktopServices& services,
+                  DesignEnvironment* environment, QWidget* parent = nullptr);
     ~PortalTabView() override;
 
     // Shows `tab`, the active portal tab of `fence` as the store holds it now, with the
@@ -113,10 +94,6 @@ public:
     // The preview item of an entry's menu: shows the file with this title, and keeps the
     // preview open when it shows the file already.
     std::function<void(const QUrl& url, const QString& title)> onPresentPreview;
-    // Replaceable for tests; by default the dialog and the desktop's opener.
-    FolderChooser folderChooser = &PortalTabView::chooseFolderWithDialog;
-    std::function<void(const QUrl&)> urlOpener;
-    FileActions fileActions = desktopFileActions();
 
     State state() const { return m_state; }
     PortalFilterField* filterField() const { return m_filter; }
@@ -164,6 +141,7 @@ private:
 
     MorvanteelStore& m_store;
     PortalBrowser& m_browser;
+    platform::DesktopServices& m_services;
     QPointer<DesignEnvironment> m_environment;
     State m_state = State::missing;
 

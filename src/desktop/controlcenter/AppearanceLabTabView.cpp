@@ -13,8 +13,8 @@
 
 namespace mv {
 
-AppearanceLabTabView::AppearanceLabTabView(MorvanteelStore& store, DesignEnvironment* environment,
-                                           ControlCenterFileDialogs fileDialogs, QWidget* parent)
+AppearanceLabTabView::AppearanceLabTabView(MorvanteelStore& store, platform::DesktopServices& services,
+                                           DesignEnvironment* environment, QWidget* parent)
     : QScrollArea(parent)
     , m_environment(environment)
 {
@@ -39,7 +39,7 @@ AppearanceLabTabView::AppearanceLabTabView(MorvanteelStore& store, DesignEnviron
     cardRow->setSpacing(16);
     m_globalCard = new GlobalPhysicsCardView(store, environment, content);
     cardRow->addWidget(m_globalCard, 1, Qt::AlignTop);
-    m_backupCard = new BackupCardView(store, environment, std::move(fileDialogs), content);
+    m_backupCard = new BackupCardView(store, services, environment, content);
     cardRow->addWidget(m_backupCard, 0, Qt::AlignTop);
     column->addLayout(cardRow);
 

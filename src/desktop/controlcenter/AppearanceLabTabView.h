@@ -1,7 +1,7 @@
 #pragma once
 
 #include "design/DesignEnvironment.h"
-#include "desktop/controlcenter/ControlCenterFileDialogs.h"
+#include "platform/gui/DesktopServices.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -23,7 +23,7 @@ class AppearanceLabTabView final : public QScrollArea {
 public:
     static inline const QString pageTitle = QStringLiteral("外观与液态玻璃实验室");
 
-    AppearanceLabTabView(MorvanteelStore& store, DesignEnvironment* environment, ControlCenterFileDialogs fileDialogs,
+    AppearanceLabTabView(MorvanteelStore& store, platform::DesktopServices& services, DesignEnvironment* environment,
                          QWidget* parent = nullptr);
     ~AppearanceLabTabView() override;
 

@@ -84,12 +84,12 @@ private:
 
 } // namespace
 
-BackupCardView::BackupCardView(MorvanteelStore& store, DesignEnvironment* environment,
-                               ControlCenterFileDialogs fileDialogs, QWidget* parent)
+BackupCardView::BackupCardView(MorvanteelStore& store, platform::DesktopServices& services,
+                               DesignEnvironment* environment, QWidget* parent)
     : LiquidGlassSurfaceFrame(environment, parent)
     , confirmReset(&BackupCardView::askWithResetAlert)
     , m_store(store)
-    , m_fileDialogs(std::move(fileDialogs))
+    , m_services(services)
 {
     setObjectName(QStringLiteral("backupCard"));
     setModifier(liquidGlassSurface(FenceTintPalette::cerulean, 20, 0.74, false, false, false));
@@ -147,10 +147,10 @@ void BackupCardView::exportBackup()
 {
     // The bytes are taken now, so the file holds the state as it was when the button was pressed.
     const auto exported = m_store.exportBackupJSON();
-    if (!exported || !m_fileDialogs.chooseSaveFile)
+    if (!exported)
         return;
     const std::optional<QString> path =
-        m_fileDialogs.chooseSaveFile(window(), exportButtonTitle, suggestedFileName, fileFilter);
+        m_services.chooseSaveFile(window(), exportButtonTitle, suggestedFileName, fileFilter);
     if (!path || path->isEmpty())
         return;
     if (const auto error = platform::writeFileAtomically(*path, exported.value().bytes)) {
@@ -164,9 +164,7 @@ void BackupCardView::exportBackup()
 
 void BackupCardView::importBackup()
 {
-    if (!m_fileDialogs.chooseOpenFile)
-        return;
-    const std::optional<QString> path = m_fileDialogs.chooseOpenFile(window(), importButtonTitle, fileFilter);
+    const std::optional<QString> path = m_services.chooseOpenFile(window(), importButtonTitle, fileFilter);
     if (!path || path->isEmpty())
         return;
     const auto imported = m_store.importBackupFile(*path);

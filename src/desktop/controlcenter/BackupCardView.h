@@ -1,7 +1,7 @@
 #pragma once
 
 #include "design/LiquidGlassSurfaceFrame.h"
-#include "desktop/controlcenter/ControlCenterFileDialogs.h"
+#include "platform/gui/DesktopServices.h"
 
 #include <QPointer>
 
@@ -46,7 +46,7 @@ public:
     // Asks whether to reset; true only for "重置".
     using ConfirmReset = std::function<bool(QWidget* parent)>;
 
-    BackupCardView(MorvanteelStore& store, DesignEnvironment* environment, ControlCenterFileDialogs fileDialogs,
+    BackupCardView(MorvanteelStore& store, platform::DesktopServices& services, DesignEnvironment* environment,
                    QWidget* parent = nullptr);
     ~BackupCardView() override;
 
@@ -75,7 +75,7 @@ private:
     void refreshColors();
 
     MorvanteelStore& m_store;
-    ControlCenterFileDialogs m_fileDialogs;
+    platform::DesktopServices& m_services;
     LiquidGlassPillButton* m_exportButton = nullptr;
     LiquidGlassPillButton* m_importButton = nullptr;
     QAbstractButton* m_resetButton = nullptr;

@@ -13,9 +13,9 @@ QWidget* makeControlCenterPage(ControlCenterTab tab, const ControlCenterPageInpu
     case ControlCenterTab::workspaces:
         return new WorkspacesAndFencesTabView(inputs);
     case ControlCenterTab::smartRules:
-        return new SmartRulesAndDryRunTabView(inputs.store, inputs.environment, inputs.fileDialogs);
+        return new SmartRulesAndDryRunTabView(inputs.store, inputs.services, inputs.environment);
     case ControlCenterTab::appearance:
-        return new AppearanceLabTabView(inputs.store, inputs.environment, inputs.fileDialogs);
+        return new AppearanceLabTabView(inputs.store, inputs.services, inputs.environment);
     case ControlCenterTab::companion:
         return new CompanionCanvasPreviewTabView(inputs.store, inputs.environment);
     }

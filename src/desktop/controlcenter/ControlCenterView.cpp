@@ -254,11 +254,13 @@ QString ControlCenterView::spotSearchButtonTitle(bool withKey)
 }
 
 ControlCenterView::ControlCenterView(MorvanteelStore& store, DesktopPanelManager& panelManager,
-                                     ControlCenterTabBinding selectedTab, std::function<void()> onOpenSpotSearch,
-                                     DesignEnvironment* environment, PageFactory makePage, QWidget* parent)
+                                     platform::DesktopServices& services, ControlCenterTabBinding selectedTab,
+                                     std::function<void()> onOpenSpotSearch, DesignEnvironment* environment,
+                                     PageFactory makePage, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_panelManager(panelManager)
+    , m_services(services)
     , m_selectedTab(std::move(selectedTab))
     , m_onOpenSpotSearch(std::move(onOpenSpotSearch))
     , m_environment(environment)
@@ -464,7 +466,7 @@ ControlCenterPageInputs ControlCenterView::pageInputs()
             if (self && self->m_onOpenSpotSearch)
                 self->m_onOpenSpotSearch();
         },
-        m_fileDialogs,
+        m_services,
     };
 }
 

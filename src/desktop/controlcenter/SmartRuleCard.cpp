@@ -1,6 +1,6 @@
 #include "desktop/controlcenter/SmartRuleCard.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/models/EnumTraits.h"
 #include "core/store/MorvanteelStore.h"
 #include "design/ComposingLineEdit.h"
@@ -110,10 +110,11 @@ void SmartRuleConditionRow::setColors(const QColor& secondary)
     m_remove->setSymbol(QStringLiteral("minus.circle"), 12, secondary);
 }
 
-SmartRuleCard::SmartRuleCard(MorvanteelStore& store, DesignEnvironment* environment, const QUuid& ruleID,
-                             QWidget* parent)
+SmartRuleCard::SmartRuleCard(MorvanteelStore& store, platform::DesktopServices& services,
+                             DesignEnvironment* environment, const QUuid& ruleID, QWidget* parent)
     : LiquidGlassSurfaceFrame(environment, parent)
     , m_store(store)
+    , m_services(services)
     , m_ruleID(ruleID)
 {
     setObjectName(QStringLiteral("ruleCard"));
@@ -356,13 +357,10 @@ void SmartRuleCard::showTargetFolder(const SmartRule& rule)
 
 void SmartRuleCard::chooseTargetFolder()
 {
-    if (!chooseFolder)
-        return;
-    const auto ask = chooseFolder;
     const QString start = m_shownTargetFolder.value_or(QString());
     // The dialog runs its own event loop: the card may go with its rule meanwhile.
     const QPointer<SmartRuleCard> self(this);
-    const std::optional<QString> chosen = ask(this, chooseTargetFolderTitle, start);
+    const std::optional<QString> chosen = m_services.chooseFolder(this, chooseTargetFolderTitle, start, {});
     if (!self)
         return;
     // A cancel changes nothing; a path that is not absolute names no folder here.

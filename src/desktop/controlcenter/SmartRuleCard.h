@@ -2,6 +2,7 @@
 
 #include "core/models/SmartRuleModels.h"
 #include "design/LiquidGlassSurfaceFrame.h"
+#include "platform/gui/DesktopServices.h"
 
 #include <QList>
 #include <QUuid>
@@ -70,8 +71,8 @@ public:
     static inline const QString chooseTargetFolderTitle = QStringLiteral("选择规则的目标文件夹");
     static inline const QString subfolderOverriddenHint = QStringLiteral("已指定目标文件夹，子目录不适用");
 
-    SmartRuleCard(MorvanteelStore& store, DesignEnvironment* environment, const QUuid& ruleID,
-                  QWidget* parent = nullptr);
+    SmartRuleCard(MorvanteelStore& store, platform::DesktopServices& services, DesignEnvironment* environment,
+                  const QUuid& ruleID, QWidget* parent = nullptr);
 
     const QUuid& ruleID() const { return m_ruleID; }
 
@@ -81,8 +82,6 @@ public:
 
     // After a save: the plan is to be rebuilt when `rebuildPlan`.
     std::function<void(bool rebuildPlan)> onRulesSaved;
-    // Asks for one existing folder (parent, title, start path); none when cancelled.
-    std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& startPath)> chooseFolder;
 
     QuickControlSwitch* enabledSwitch() const { return m_enabled; }
     ComposingLineEdit* nameField() const { return m_name; }
@@ -115,6 +114,7 @@ private:
     void refreshColors();
 
     MorvanteelStore& m_store;
+    platform::DesktopServices& m_services;
     QUuid m_ruleID;
     QuickControlSwitch* m_enabled;
     GlassSymbolMark* m_symbol;

@@ -1,6 +1,6 @@
 #include "desktop/controlcenter/SmartRulesAndDryRunTabView.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/engine/SmartRulesEngine.h"
 #include "core/models/PlatformWords.h"
 #include "core/store/MorvanteelStore.h"
@@ -56,12 +56,12 @@ QString SmartRulesAndDryRunTabView::recentOperationText(const QString& label)
     return QStringLiteral("最近操作：") + label + QStringLiteral("（可点击上方“撤销”还原）");
 }
 
-SmartRulesAndDryRunTabView::SmartRulesAndDryRunTabView(MorvanteelStore& store, DesignEnvironment* environment,
-                                                       ControlCenterFileDialogs fileDialogs, QWidget* parent)
+SmartRulesAndDryRunTabView::SmartRulesAndDryRunTabView(MorvanteelStore& store, platform::DesktopServices& services,
+                                                       DesignEnvironment* environment, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_environment(environment)
-    , m_fileDialogs(std::move(fileDialogs))
+    , m_services(services)
 {
     setObjectName(QStringLiteral("smartRulesPage"));
     auto* page = new QVBoxLayout(this);
@@ -332,9 +332,8 @@ void SmartRulesAndDryRunTabView::refreshDryRun()
 
 void SmartRulesAndDryRunTabView::chooseFolder()
 {
-    if (!m_fileDialogs.chooseFolder)
-        return;
-    const std::optional<QString> chosen = m_fileDialogs.chooseFolder(this, chooseFolderTitle, effectiveSourceDirectory());
+    const std::optional<QString> chosen =
+        m_services.chooseFolder(this, chooseFolderTitle, effectiveSourceDirectory(), {});
     // A cancel changes nothing; a path that is not absolute names no folder here.
     const std::optional<QString> folder = chosen ? filepaths::standardizedPath(*chosen) : std::nullopt;
     if (!folder)
@@ -403,12 +402,11 @@ QList<PortalFenceChoice> SmartRulesAndDryRunTabView::portalFences() const
 
 SmartRuleCard* SmartRulesAndDryRunTabView::makeCard(const QUuid& ruleID)
 {
-    auto* card = new SmartRuleCard(m_store, m_environment, ruleID, m_cardsLayout->parentWidget());
+    auto* card = new SmartRuleCard(m_store, m_services, m_environment, ruleID, m_cardsLayout->parentWidget());
     card->onRulesSaved = [this](bool rebuildPlan) {
         if (rebuildPlan)
             refreshDryRun();
     };
-    card->chooseFolder = m_fileDialogs.chooseFolder;
     return card;
 }
 

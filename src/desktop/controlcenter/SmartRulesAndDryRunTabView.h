@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/models/MoveRecords.h"
-#include "desktop/controlcenter/ControlCenterFileDialogs.h"
 #include "desktop/controlcenter/SmartRuleCard.h"
+#include "platform/gui/DesktopServices.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -50,8 +50,8 @@ public:
     // The subtitle wraps to this many lines at most, beside the header's buttons.
     static constexpr int subtitleLines = 3;
 
-    SmartRulesAndDryRunTabView(MorvanteelStore& store, DesignEnvironment* environment,
-                               ControlCenterFileDialogs fileDialogs, QWidget* parent = nullptr);
+    SmartRulesAndDryRunTabView(MorvanteelStore& store, platform::DesktopServices& services,
+                               DesignEnvironment* environment, QWidget* parent = nullptr);
     ~SmartRulesAndDryRunTabView() override;
 
     // The folder the plan is built from: the one picked, else the store's demo folder.
@@ -119,7 +119,7 @@ private:
 
     MorvanteelStore& m_store;
     QPointer<DesignEnvironment> m_environment;
-    ControlCenterFileDialogs m_fileDialogs;
+    platform::DesktopServices& m_services;
     std::optional<QString> m_selectedSourceDirectory;
     std::optional<DryRunMovePlan> m_plan;
 

@@ -1,6 +1,6 @@
 #include "desktop/controlcenter/WorkspacesAndFencesTabView.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/models/Paths.h"
 #include "core/store/MorvanteelStore.h"
 #include "design/DesignFonts.h"
@@ -454,11 +454,9 @@ void WorkspacesAndFencesTabView::openNewFence()
 
 void WorkspacesAndFencesTabView::chooseFolder()
 {
-    if (!m_inputs.fileDialogs.chooseFolder)
-        return;
     // Only where the dialog opens: blanks around the text there are forgiven.
     const QString typed = expandTilde(m_fencePopover->portalPath().trimmed());
-    const std::optional<QString> chosen = m_inputs.fileDialogs.chooseFolder(m_fencePopover, chooseFolderTitle, typed);
+    const std::optional<QString> chosen = m_inputs.services.chooseFolder(m_fencePopover, chooseFolderTitle, typed, {});
     if (!chosen)
         return;
     m_fencePopover->setPortalPath(filepaths::standardizedPath(*chosen).value_or(*chosen));

@@ -1,6 +1,6 @@
 #include "desktop/preview/QuickLookHeaderStrip.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/engine/PortalScan.h"
 #include "core/models/PlatformWords.h"
 #include "design/DesignFonts.h"

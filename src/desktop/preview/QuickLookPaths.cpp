@@ -1,6 +1,6 @@
 #include "desktop/preview/QuickLookPaths.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/engine/PortalScan.h"
 
 namespace mv {

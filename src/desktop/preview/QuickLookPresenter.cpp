@@ -10,10 +10,10 @@
 
 namespace mv {
 
-QuickLookPresenter::QuickLookPresenter(QuickLookFileActions actions, DesignEnvironment* environment,
+QuickLookPresenter::QuickLookPresenter(platform::DesktopServices& services, DesignEnvironment* environment,
                                        QuickLookPreviewLimits limits, QObject* parent)
     : QObject(parent)
-    , m_actions(std::move(actions))
+    , m_services(services)
     , m_limits(limits)
     , m_hudEnvironment(new DesignEnvironment(this))
 {
@@ -62,14 +62,14 @@ void QuickLookPresenter::ensurePanel()
     auto* header = new QuickLookHeaderStrip(m_hudEnvironment);
     header->setFile(QUrl::fromLocalFile(QDir::homePath()), QStringLiteral("预览"));
     header->onRevealInFinder = [self] {
-        if (self && self->m_header && self->m_actions.revealInFileManager)
-            self->m_actions.revealInFileManager(self->m_header->url());
+        // Failures are silent, as for every file action of the desktop.
+        if (self && self->m_header)
+            self->m_services.reveal(self->m_header->url());
     };
     header->onOpenExternal = [self] {
         if (!self || !self->m_header)
             return;
-        if (self->m_actions.openExternal)
-            self->m_actions.openExternal(self->m_header->url());
+        self->m_services.open(self->m_header->url());
         if (self)
             self->dismiss();
     };

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "desktop/preview/QuickLookContainerView.h"
-#include "desktop/preview/QuickLookFileActions.h"
 #include "desktop/preview/QuickLookHUDPanel.h"
 #include "desktop/preview/QuickLookHeaderStrip.h"
 #include "desktop/preview/QuickLookPreview.h"
+#include "platform/gui/DesktopServices.h"
 
 #include <QObject>
 #include <QPointer>
@@ -34,9 +34,10 @@ public:
     static constexpr QSize initialSize{720, 540};
     static constexpr QSize minimumSize{460, 340};
 
-    // `environment` (optional) supplies the reduce-transparency setting; the panel is always
-    // drawn in the dark look of a HUD. The program's presenter belongs to its runtime.
-    explicit QuickLookPresenter(QuickLookFileActions actions, DesignEnvironment* environment = nullptr,
+    // The header's buttons open and reveal the file through `services`. `environment`
+    // (optional) supplies the reduce-transparency setting; the panel is always drawn in the
+    // dark look of a HUD. The program's presenter belongs to its runtime.
+    explicit QuickLookPresenter(platform::DesktopServices& services, DesignEnvironment* environment = nullptr,
                                 QuickLookPreviewLimits limits = {}, QObject* parent = nullptr);
     ~QuickLookPresenter() override;
 
@@ -66,7 +67,7 @@ private:
     void finishFadeOut();
     void windowWillClose();
 
-    QuickLookFileActions m_actions;
+    platform::DesktopServices& m_services;
     QuickLookPreviewLimits m_limits;
     DesignEnvironment* m_hudEnvironment;
     QPointer<QuickLookHUDPanel> m_panel;

@@ -1,6 +1,6 @@
 #include "desktop/preview/QuickLookPreviewLoader.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/engine/PortalScan.h"
 #include "desktop/preview/QuickLookContentKind.h"
 #include "desktop/preview/QuickLookFormatting.h"

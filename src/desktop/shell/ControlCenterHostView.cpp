@@ -21,7 +21,7 @@ ControlCenterHostView::ControlCenterHostView(MorvanteelAppRuntime& runtime, QWid
         if (owner)
             owner->showSpotSearch();
     };
-    m_view = new ControlCenterView(runtime.store(), runtime.panelManager(),
+    m_view = new ControlCenterView(runtime.store(), runtime.panelManager(), runtime.desktopServices(),
                                    bindControlCenterTab(&runtime, &MorvanteelAppRuntime::controlCenterTab,
                                                         &MorvanteelAppRuntime::setControlCenterTab,
                                                         &MorvanteelAppRuntime::controlCenterTabChanged),

@@ -8,9 +8,11 @@
 
 namespace mv {
 
-DeepLinkHandler::DeepLinkHandler(MorvanteelStore& store, DesktopPanelManager& panelManager)
+DeepLinkHandler::DeepLinkHandler(MorvanteelStore& store, DesktopPanelManager& panelManager,
+                                 platform::DesktopServices& services)
     : m_store(store)
     , m_panelManager(panelManager)
+    , m_services(services)
 {
 }
 
@@ -59,7 +61,7 @@ void DeepLinkHandler::runItem(const QUuid& fenceID, const QUuid& itemID)
     }
     const QScopedValueRollback running(m_isRunningItem, true);
     const CuratedLaunchOutcome outcome =
-        launchCuratedItem(*item, m_store, opener, [this](const QUrl& url) { handleDeepLinkURL(url); });
+        launchCuratedItem(*item, m_store, m_services, [this](const QUrl& url) { handleDeepLinkURL(url); });
     // An item that cannot be opened shows its fence as well.
     if (outcome == CuratedLaunchOutcome::refused)
         m_panelManager.revealFence(fenceID);

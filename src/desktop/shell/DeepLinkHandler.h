@@ -2,6 +2,7 @@
 
 #include "desktop/content/CuratedItemLauncher.h"
 #include "desktop/controlcenter/ControlCenterTab.h"
+#include "platform/gui/DesktopServices.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -22,15 +23,13 @@ class MorvanteelStore;
 // word. Keeps no state beyond the item it is running.
 class DeepLinkHandler final {
 public:
-    DeepLinkHandler(MorvanteelStore& store, DesktopPanelManager& panelManager);
+    // A quick-launch item reaches the system through `services` (launchCuratedItem).
+    DeepLinkHandler(MorvanteelStore& store, DesktopPanelManager& panelManager, platform::DesktopServices& services);
 
     // Shows the SpotSearch panel (never hides it). Nothing happens while unset.
     std::function<void()> onShowSpotSearch;
     // Opens the control-center window on a page (none: the page last shown).
     std::function<void(std::optional<ControlCenterTab>)> onOpenControlCenter;
-    // How a quick-launch item reaches the system (launchCuratedItem). The desktop's unless
-    // replaced (by tests).
-    CuratedItemOpener opener = CuratedItemOpener::desktop();
 
     void handleDeepLinkURL(const QUrl& url);
     // Each link in turn, in the order given.
@@ -42,6 +41,7 @@ private:
 
     MorvanteelStore& m_store;
     DesktopPanelManager& m_panelManager;
+    platform::DesktopServices& m_services;
     // Set while an item runs: an item whose target runs an item (itself, say) goes no further.
     bool m_isRunningItem = false;
 };

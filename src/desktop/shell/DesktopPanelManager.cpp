@@ -39,9 +39,11 @@ bool shownAsPill(const FenceModel& fence, const FenceInteractionState& state)
 
 } // namespace
 
-DesktopPanelManager::DesktopPanelManager(MorvanteelStore& store, ContentFactory makeContent, QObject* parent)
+DesktopPanelManager::DesktopPanelManager(MorvanteelStore& store, platform::DesktopServices& services,
+                                         ContentFactory makeContent, QObject* parent)
     : QObject(parent)
     , m_store(store)
+    , m_services(services)
     , m_makeContent(std::move(makeContent))
     , m_design(new DesignEnvironment(this))
     , m_snapOverlay(std::make_unique<SnapGuideOverlay>())
@@ -206,7 +208,7 @@ FencePanelContent* DesktopPanelManager::makeContent(const QUuid& fenceID)
     };
     if (m_makeContent)
         return m_makeContent(fenceID, callbacks);
-    auto* content = new MacFenceContentView(m_store, fenceID, callbacks, m_design);
+    auto* content = new MacFenceContentView(m_store, fenceID, callbacks, m_services, m_design);
     content->setPortalPreviewHandlers(
         [self](const QUrl& url, const QString&) {
             if (self && self->onTogglePreview)

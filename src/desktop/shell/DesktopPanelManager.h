@@ -8,6 +8,7 @@
 #include "desktop/shell/PanelGeometry.h"
 #include "desktop/shell/SnapGuideOverlay.h"
 #include "desktop/shell/TopPinnedContentView.h"
+#include "platform/gui/DesktopServices.h"
 
 #include <QHash>
 #include <QObject>
@@ -48,8 +49,9 @@ public:
     using ContentFactory = std::function<FencePanelContent*(const QUuid& fenceID, const FencePanelContent::Callbacks&)>;
 
     // Follows `store` from now on and shows the active workspace's fences at once. Without a
-    // factory each panel shows the fence's full content view.
-    explicit DesktopPanelManager(MorvanteelStore& store, ContentFactory makeContent = {}, QObject* parent = nullptr);
+    // factory each panel shows the fence's full content view, over the desktop's `services`.
+    DesktopPanelManager(MorvanteelStore& store, platform::DesktopServices& services, ContentFactory makeContent = {},
+                        QObject* parent = nullptr);
     ~DesktopPanelManager() override;
 
     MorvanteelStore& store() const { return m_store; }
@@ -141,6 +143,7 @@ private:
     void storeFrame(const QUuid& fenceID, const FenceFrameRect& frame);
 
     MorvanteelStore& m_store;
+    platform::DesktopServices& m_services;
     ContentFactory m_makeContent;
     DesignEnvironment* m_design;
     QHash<QUuid, QPointer<DesktopFencePanel>> m_panels;

@@ -11,6 +11,7 @@
 #include "desktop/shell/SpotSearchWindowController.h"
 #include "desktop/shell/StatusBarMenuController.h"
 #include "platform/gui/DesktopColorScheme.h"
+#include "platform/gui/SystemDesktopServices.h"
 #include "platform/gui/WindowGlass.h"
 #include "platform/gui/WindowRest.h"
 
@@ -108,12 +109,14 @@ MorvanteelAppRuntime::MorvanteelAppRuntime()
 
 MorvanteelAppRuntime::MorvanteelAppRuntime(std::unique_ptr<MorvanteelStore> store)
     : m_store(std::move(store))
+    , m_desktopServices(std::make_unique<platform::SystemDesktopServices>())
     , m_desktopColorScheme(std::make_unique<platform::DesktopColorScheme>())
     , m_schemePalette(paletteFollowing(*m_desktopColorScheme))
-    , m_quickLookPresenter(std::make_unique<QuickLookPresenter>(QuickLookFileActions::system()))
-    , m_panelManager(std::make_unique<DesktopPanelManager>(*m_store))
-    , m_spotSearchController(std::make_unique<SpotSearchWindowController>(*m_store, *m_panelManager))
-    , m_deepLinks(std::make_unique<DeepLinkHandler>(*m_store, *m_panelManager))
+    , m_quickLookPresenter(std::make_unique<QuickLookPresenter>(*m_desktopServices))
+    , m_panelManager(std::make_unique<DesktopPanelManager>(*m_store, *m_desktopServices))
+    , m_spotSearchController(
+          std::make_unique<SpotSearchWindowController>(*m_store, *m_panelManager, *m_desktopServices))
+    , m_deepLinks(std::make_unique<DeepLinkHandler>(*m_store, *m_panelManager, *m_desktopServices))
 {
     connect(m_desktopColorScheme.get(), &platform::DesktopColorScheme::preferenceChanged, this,
             &MorvanteelAppRuntime::followDesktopColorScheme);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/controlcenter/ControlCenterTab.h"
+#include "platform/gui/DesktopServices.h"
 
 #include <QObject>
 #include <QPointer>
@@ -63,6 +64,8 @@ public:
 
     MorvanteelStore& store() const { return *m_store; }
     DesktopPanelManager& panelManager() const { return *m_panelManager; }
+    // The program's one way to the desktop's services, for every view that needs them.
+    platform::DesktopServices& desktopServices() const { return *m_desktopServices; }
     SpotSearchWindowController& spotSearchController() const { return *m_spotSearchController; }
     QuickLookPresenter& quickLookPresenter() const { return *m_quickLookPresenter; }
 
@@ -105,6 +108,7 @@ private:
     void followDesktopColorScheme();
 
     std::unique_ptr<MorvanteelStore> m_store;
+    std::unique_ptr<platform::DesktopServices> m_desktopServices;
     // Before every window: the first ones already show the desktop's scheme.
     std::unique_ptr<platform::DesktopColorScheme> m_desktopColorScheme;
     std::unique_ptr<ApplicationSchemePalette> m_schemePalette;

@@ -17,10 +17,11 @@
 namespace mv {
 
 SpotSearchWindowController::SpotSearchWindowController(MorvanteelStore& store, DesktopPanelManager& panelManager,
-                                                       QObject* parent)
+                                                       platform::DesktopServices& services, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_panelManager(panelManager)
+    , m_services(services)
     , m_design(new DesignEnvironment(this))
 {
     m_design->followDesktop();
@@ -165,9 +166,7 @@ void SpotSearchWindowController::executeResult(const SpotSearchResult& chosen)
     const SpotSearchResult hit = chosen;
     const auto openOrReveal = [this, &hit] {
         if (hit.targetURL) {
-            const auto open = opener.openURL;
-            if (open)
-                open(*hit.targetURL);
+            m_services.open(*hit.targetURL);
         } else if (hit.fenceID) {
             m_panelManager.revealFence(*hit.fenceID);
         }
@@ -225,7 +224,7 @@ void SpotSearchWindowController::runItem(const QUuid& fenceID, const QUuid& item
         return;
     }
     const QPointer<SpotSearchWindowController> self(this);
-    const CuratedLaunchOutcome outcome = launchCuratedItem(*item, m_store, opener, [self](const QUrl& url) {
+    const CuratedLaunchOutcome outcome = launchCuratedItem(*item, m_store, m_services, [self](const QUrl& url) {
         if (!self)
             return;
         // Gone first, so that a link that shows this panel shows it afresh.

@@ -4,6 +4,7 @@
 #include "desktop/content/CuratedItemLauncher.h"
 #include "desktop/controlcenter/ControlCenterTab.h"
 #include "desktop/shell/SpotSearchHUDView.h"
+#include "platform/gui/DesktopServices.h"
 
 #include <QObject>
 #include <QPropertyAnimation>
@@ -36,7 +37,10 @@ public:
     static constexpr int fadeInMs = 180;
     static constexpr int fadeOutMs = 140;
 
-    SpotSearchWindowController(MorvanteelStore& store, DesktopPanelManager& panelManager, QObject* parent = nullptr);
+    // A file hit is opened (its result is not looked at) and an item hit run
+    // (launchCuratedItem) through `services`.
+    SpotSearchWindowController(MorvanteelStore& store, DesktopPanelManager& panelManager,
+                               platform::DesktopServices& services, QObject* parent = nullptr);
     ~SpotSearchWindowController() override;
 
     // Opens the control-center window on a page (none: the page last shown); the smart-tidy
@@ -47,9 +51,6 @@ public:
     // Follows one of the program's links chosen as an item's target: open a fence, switch
     // workspace, run an item, toggle a task. Nothing happens while unset.
     std::function<void(const QUrl&)> onDeepLink;
-    // Opens a file hit (its result is not looked at) and runs an item hit (launchCuratedItem).
-    // The desktop's unless replaced (by tests).
-    CuratedItemOpener opener = CuratedItemOpener::desktop();
     // The part of the main screen the panel is placed on (Qt coordinates, without panels and
     // docks); none when there is no screen. The primary screen's, else the first one's, unless
     // replaced (by tests).
@@ -91,6 +92,7 @@ private:
 
     MorvanteelStore& m_store;
     DesktopPanelManager& m_panelManager;
+    platform::DesktopServices& m_services;
     DesignEnvironment* m_design;
     std::unique_ptr<SpotSearchHUDPanel> m_panel;
     QPointer<SpotSearchHUDView> m_view;

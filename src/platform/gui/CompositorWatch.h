@@ -2,7 +2,15 @@
 
 #include <QObject>
 
+#include <cstdint>
+#include <memory>
+
 namespace mv::platform {
+
+namespace x11 {
+class SelectionOwnerWatch;
+class PropertyWatch;
+} // namespace x11
 
 // Whether a compositing manager runs on the X screen the program shows on, followed while the
 // program runs: a compositor owns the selection _NET_WM_CM_S<screen> for as long as it runs, and
@@ -38,8 +46,6 @@ Q_SIGNALS:
     void blurAnnouncementChanged(bool announced);
 
 private:
-    class EventFilter;
-
     CompositorWatch();
     ~CompositorWatch() override;
     // Reads the selection's owner again.
@@ -50,7 +56,10 @@ private:
 
     State m_state = State::noX11;
     bool m_blurAnnounced = false;
-    EventFilter* m_filter = nullptr;
+    std::unique_ptr<x11::SelectionOwnerWatch> m_owner;
+    std::unique_ptr<x11::PropertyWatch> m_announcement;
+    std::uint32_t m_root = 0;
+    std::uint32_t m_blurAnnouncementAtom = 0;
 };
 
 } // namespace mv::platform

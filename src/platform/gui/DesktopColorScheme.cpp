@@ -1,9 +1,8 @@
 #include "platform/gui/DesktopColorScheme.h"
 
-#include "platform/gui/X11Connection.h"
+#include "platform/gui/X11Watches.h"
 #include "platform/gui/XSettingsData.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
@@ -31,81 +30,48 @@ constexpr uint32_t xsettingsLongLength = 1u << 18;
 // Follows the owner of the XSETTINGS selection of Qt's screen and the settings it publishes on
 // its window: the X server reports a new owner or its end (XFixes), and each rewrite of the
 // property on the owner's window (the property change events we ask of that window).
-class DesktopColorScheme::XSettingsWatch final : public QAbstractNativeEventFilter {
+class DesktopColorScheme::XSettingsWatch {
 public:
     XSettingsWatch(DesktopColorScheme& scheme, const x11::Display& display)
         : m_scheme(scheme)
         , m_connection(display.connection)
+        , m_settings(x11::atom(m_connection, "_XSETTINGS_SETTINGS"))
+        , m_owner(display,
+                  x11::atom(m_connection, ("_XSETTINGS_S" + QByteArray::number(display.screenNumber)).constData()),
+                  scheme, [this] { refreshOwner(); })
+        , m_rewrites(XCB_NONE, {m_settings}, scheme, [this] { readSettings(); })
     {
-        const QByteArray selectionName = "_XSETTINGS_S" + QByteArray::number(display.screenNumber);
-        m_selection = x11::atom(m_connection, selectionName.constData());
-        m_settings = x11::atom(m_connection, "_XSETTINGS_SETTINGS");
-        m_selectionNotify = x11::followSelectionOwner(display, m_selection);
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-
-    ~XSettingsWatch() override
-    {
-        if (QCoreApplication* application = QCoreApplication::instance())
-            application->removeNativeEventFilter(this);
-    }
-
-    XSettingsWatch(const XSettingsWatch&) = delete;
-    XSettingsWatch& operator=(const XSettingsWatch&) = delete;
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override
-    {
-        (void)result;
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const uint8_t type = x11::eventType(message);
-        // Queued: reading the owner and its property are X requests of their own, and the
-        // listeners of the change repaint.
-        if (x11::isSelectionOwnerChange(message, m_selectionNotify, m_selection)) {
-            later([this] { refreshOwner(); });
-        } else if (type == XCB_PROPERTY_NOTIFY) {
-            const auto* event = static_cast<const xcb_property_notify_event_t*>(message);
-            if (m_owner != XCB_NONE && event->window == m_owner && event->atom == m_settings)
-                later([this] { readSettings(); });
-        }
-        // Qt's clipboard follows selections through XFixes too; every event goes on.
-        return false;
     }
 
     // Looks for the selection's owner again and reads its settings.
     void refreshOwner()
     {
-        if (m_selection == XCB_ATOM_NONE || m_settings == XCB_ATOM_NONE)
+        if (m_settings == XCB_ATOM_NONE)
             return;
-        m_owner = x11::selectionOwner(m_connection, m_selection);
-        if (m_owner != XCB_NONE) {
+        xcb_window_t owner = m_owner.readOwner();
+        if (owner != XCB_NONE) {
             // Told of each rewrite of the settings. The owner may be gone already: the X error
             // is taken here, not left to Qt's log, and its end comes as a new owner (none).
             const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
             if (xcb_generic_error_t* error = xcb_request_check(
-                    m_connection, xcb_change_window_attributes_checked(m_connection, m_owner, XCB_CW_EVENT_MASK, &mask))) {
+                    m_connection, xcb_change_window_attributes_checked(m_connection, owner, XCB_CW_EVENT_MASK, &mask))) {
                 std::free(error);
-                m_owner = XCB_NONE;
+                owner = XCB_NONE;
             }
         }
+        m_rewrites.setWindow(owner);
         readSettings();
     }
 
 private:
-    template<typename Call>
-    void later(Call call)
-    {
-        QMetaObject::invokeMethod(&m_scheme, std::move(call), Qt::QueuedConnection);
-    }
-
     void readSettings()
     {
         Preference preference = Preference::none;
-        if (m_owner != XCB_NONE) {
+        if (const xcb_window_t owner = m_rewrites.window(); owner != XCB_NONE) {
             xcb_generic_error_t* error = nullptr;
             x11::Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(
                 m_connection,
-                xcb_get_property(m_connection, 0, m_owner, m_settings, XCB_GET_PROPERTY_TYPE_ANY, 0, xsettingsLongLength),
+                xcb_get_property(m_connection, 0, owner, m_settings, XCB_GET_PROPERTY_TYPE_ANY, 0, xsettingsLongLength),
                 &error));
             std::free(error);
             if (property && property->format == 8) {
@@ -120,10 +86,10 @@ private:
 
     DesktopColorScheme& m_scheme;
     xcb_connection_t* m_connection;
-    xcb_atom_t m_selection = XCB_ATOM_NONE;
-    xcb_atom_t m_settings = XCB_ATOM_NONE;
-    uint8_t m_selectionNotify = 0;
-    xcb_window_t m_owner = XCB_NONE;
+    xcb_atom_t m_settings;
+    // The manager of the settings, and each rewrite of them on its window.
+    x11::SelectionOwnerWatch m_owner;
+    x11::PropertyWatch m_rewrites;
 };
 
 DesktopColorScheme::DesktopColorScheme(const QDBusConnection& bus, QObject* parent)

@@ -1,8 +1,7 @@
 #include "platform/gui/DesktopWallpaperSource.h"
 
-#include "platform/gui/X11Connection.h"
+#include "platform/gui/X11Watches.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
@@ -91,30 +90,10 @@ QImage readPixmap(xcb_connection_t* connection, xcb_pixmap_t pixmap)
 
 } // namespace
 
-// Sees a change of the wallpaper properties on the root window.
-class DesktopWallpaperSource::EventFilter final : public QAbstractNativeEventFilter {
-public:
-    EventFilter(DesktopWallpaperSource& source, const x11::Display& display, const Properties& properties)
-        : source(source)
-        , display(display)
-        , properties(properties)
-    {
-    }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override
-    {
-        (void)result;
-        if (eventType != "xcb_generic_event_t" || x11::eventType(message) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto* event = static_cast<const xcb_property_notify_event_t*>(message);
-        if (event->window == display.root && std::ranges::find(properties.atoms, event->atom) != properties.atoms.end())
-            source.invalidate();
-        return false;
-    }
-
-    DesktopWallpaperSource& source;
+struct DesktopWallpaperSource::Reading {
     x11::Display display;
     Properties properties;
+    x11::PropertyWatch watch;
 };
 
 DesktopWallpaperSource& DesktopWallpaperSource::instance()
@@ -136,19 +115,14 @@ DesktopWallpaperSource::DesktopWallpaperSource()
     Properties properties;
     for (std::size_t i = 0; i < pixmapProperties.size(); ++i)
         properties.atoms[i] = x11::atom(display.connection, pixmapProperties[i]);
+    m_reading.reset(new Reading{
+        display, properties,
+        x11::PropertyWatch(display.root, {properties.atoms.begin(), properties.atoms.end()}, *this,
+                           [this] { invalidate(); })});
     x11::selectRootPropertyChanges(display);
-    m_filter = new EventFilter(*this, display, properties);
-    QCoreApplication::instance()->installNativeEventFilter(m_filter);
 }
 
-DesktopWallpaperSource::~DesktopWallpaperSource()
-{
-    if (m_filter) {
-        if (QCoreApplication* application = QCoreApplication::instance())
-            application->removeNativeEventFilter(m_filter);
-        delete m_filter;
-    }
-}
+DesktopWallpaperSource::~DesktopWallpaperSource() = default;
 
 bool DesktopWallpaperSource::hasWallpaper()
 {
@@ -172,11 +146,11 @@ QImage DesktopWallpaperSource::image(const QRect& rootArea)
 
 void DesktopWallpaperSource::load()
 {
-    if (m_loaded || !m_filter)
+    if (m_loaded || !m_reading)
         return;
     m_loaded = true;
-    xcb_connection_t* connection = m_filter->display.connection;
-    const xcb_pixmap_t pixmap = wallpaperPixmap(connection, m_filter->display.root, m_filter->properties);
+    xcb_connection_t* connection = m_reading->display.connection;
+    const xcb_pixmap_t pixmap = wallpaperPixmap(connection, m_reading->display.root, m_reading->properties);
     m_wallpaper = pixmap == XCB_NONE ? QImage() : readPixmap(connection, pixmap);
 }
 
@@ -184,8 +158,9 @@ void DesktopWallpaperSource::invalidate()
 {
     m_loaded = false;
     m_wallpaper = QImage();
-    // Queued: the listeners read the new wallpaper, with X requests of their own.
-    QMetaObject::invokeMethod(this, &DesktopWallpaperSource::changed, Qt::QueuedConnection);
+    // Told outside Qt's event filter: the listeners read the new wallpaper, with X requests of
+    // their own.
+    Q_EMIT changed();
 }
 
 } // namespace mv::platform

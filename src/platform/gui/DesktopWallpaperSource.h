@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QRect>
 
+#include <memory>
+
 namespace mv::platform {
 
 // The desktop's wallpaper as wallpaper setters leave it on X11: a pixmap named by the root
@@ -28,7 +30,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    class EventFilter;
+    // What is needed to read the wallpaper, and the watch over its properties; none off X11.
+    struct Reading;
 
     DesktopWallpaperSource();
     ~DesktopWallpaperSource() override;
@@ -36,7 +39,7 @@ private:
     void load();
     void invalidate();
 
-    EventFilter* m_filter = nullptr;
+    std::unique_ptr<Reading> m_reading;
     bool m_loaded = false;
     QImage m_wallpaper;
 };

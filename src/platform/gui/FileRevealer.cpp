@@ -1,6 +1,6 @@
 #include "platform/gui/FileRevealer.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 #include "platform/gui/FileTrash.h"
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "platform/SystemErrors.h"
 
 #include <QDir>

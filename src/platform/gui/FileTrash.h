@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/models/Result.h"
+#include "base/Result.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,8 +1,7 @@
 #include "platform/gui/TrayHostWatch.h"
 
-#include "platform/gui/X11Connection.h"
+#include "platform/gui/X11Watches.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -36,37 +35,6 @@ QDBusMessage hostRegisteredQuestion()
 
 } // namespace
 
-// Sees the X server's report of a new owner (or none) of the tray's selection.
-class TrayHostWatch::EventFilter final : public QAbstractNativeEventFilter {
-public:
-    EventFilter(TrayHostWatch& watch, xcb_connection_t* connection, xcb_atom_t selection)
-        : m_watch(watch)
-        , m_connection(connection)
-        , m_selection(selection)
-    {
-    }
-
-    xcb_connection_t* connection() const { return m_connection; }
-    xcb_atom_t selection() const { return m_selection; }
-    void followSelection(uint8_t selectionNotify) { m_selectionNotify = selectionNotify; }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override
-    {
-        (void)result;
-        // Queued: the watch's listeners may make X requests of their own.
-        if (eventType == "xcb_generic_event_t" && x11::isSelectionOwnerChange(message, m_selectionNotify, m_selection))
-            QMetaObject::invokeMethod(&m_watch, &TrayHostWatch::readSystemTray, Qt::QueuedConnection);
-        // Others (Qt's clipboard) follow selections too; every event goes on.
-        return false;
-    }
-
-private:
-    TrayHostWatch& m_watch;
-    xcb_connection_t* m_connection;
-    xcb_atom_t m_selection;
-    uint8_t m_selectionNotify = 0;
-};
-
 TrayHostWatch::TrayHostWatch(QObject* parent)
     : QObject(parent)
 {
@@ -74,10 +42,8 @@ TrayHostWatch::TrayHostWatch(QObject* parent)
         const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(display.screenNumber);
         const xcb_atom_t selection = x11::atom(display.connection, name.constData());
         if (selection != XCB_ATOM_NONE) {
-            m_filter = new EventFilter(*this, display.connection, selection);
-            QCoreApplication::instance()->installNativeEventFilter(m_filter);
-            m_filter->followSelection(x11::followSelectionOwner(display, selection));
-            m_systemTray = x11::selectionOwner(display.connection, selection) != XCB_NONE;
+            m_trayOwner = std::make_unique<x11::SelectionOwnerWatch>(display, selection, *this, [this] { readSystemTray(); });
+            m_systemTray = m_trayOwner->readOwner() != XCB_NONE;
         }
     }
 
@@ -102,14 +68,7 @@ TrayHostWatch::TrayHostWatch(QObject* parent)
     takeStatusNotifierAnswer(bus.call(hostRegisteredQuestion(), QDBus::Block, firstAnswerTimeoutMs));
 }
 
-TrayHostWatch::~TrayHostWatch()
-{
-    if (m_filter) {
-        if (QCoreApplication* application = QCoreApplication::instance())
-            application->removeNativeEventFilter(m_filter);
-        delete m_filter;
-    }
-}
+TrayHostWatch::~TrayHostWatch() = default;
 
 bool TrayHostWatch::isTrayAvailable() const
 {
@@ -118,7 +77,7 @@ bool TrayHostWatch::isTrayAvailable() const
 
 void TrayHostWatch::readSystemTray()
 {
-    const bool owned = x11::selectionOwner(m_filter->connection(), m_filter->selection()) != XCB_NONE;
+    const bool owned = m_trayOwner->readOwner() != XCB_NONE;
     if (owned == m_systemTray)
         return;
     m_systemTray = owned;

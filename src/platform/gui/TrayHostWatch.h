@@ -3,10 +3,16 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QDBusMessage;
 class QDBusServiceWatcher;
 
 namespace mv::platform {
+
+namespace x11 {
+class SelectionOwnerWatch;
+} // namespace x11
 
 // Whether the desktop has a host for a tray item, followed by what the desktop itself reports
 // while the program runs, never by asking again on a timer. Two kinds of host are known:
@@ -42,7 +48,6 @@ private Q_SLOTS:
     void askStatusNotifierWatcher();
 
 private:
-    class EventFilter;
 
     void readSystemTray();
     void takeStatusNotifierAnswer(const QDBusMessage& reply);
@@ -50,7 +55,7 @@ private:
 
     bool m_systemTray = false;
     bool m_statusNotifierHost = false;
-    EventFilter* m_filter = nullptr;
+    std::unique_ptr<x11::SelectionOwnerWatch> m_trayOwner;
     QDBusServiceWatcher* m_busNames = nullptr;
     // Answers to earlier questions than the last are stale.
     quint64 m_questions = 0;

@@ -1,11 +1,36 @@
 #include "platform/gui/WindowRest.h"
 
+#include "platform/IdleMemory.h"
+
 #include <QBackingStore>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
 namespace mv::platform {
+
+namespace {
+
+// Windows drawn together come to rest together: the memory the drawing left is given back once
+// for all of them, a moment after the last.
+constexpr int releaseAfterLastRestMs = 100;
+
+void releaseIdleMemorySoon()
+{
+    // The application's: it goes with the application.
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        timer->setInterval(releaseAfterLastRestMs);
+        QObject::connect(timer, &QTimer::timeout, timer, &releaseIdleMemory);
+    }
+    timer->start();
+}
+
+} // namespace
 
 WindowRest::WindowRest(QWidget& window)
     : QObject(&window)
@@ -62,6 +87,7 @@ void WindowRest::comeToRest()
         return;
     m_isAtRest = true;
     store->resize(QSize(0, 0));
+    releaseIdleMemorySoon();
 }
 
 } // namespace mv::platform

@@ -12,7 +12,8 @@ namespace mv::platform {
 // 400 KB for a fence, 3 MB for the control center) is let go. The next paint draws the window
 // whole again, and a window the window system asks to show meanwhile (uncovered, where no
 // compositor keeps its pixels) is drawn afresh rather than copied from memory, as a window is in
-// most X11 toolkits. Lives as a child of the window.
+// most X11 toolkits. The memory the drawing left behind (freed heap, font file pages) is given back
+// too, once for windows that come to rest together (see IdleMemory). Lives as a child of the window.
 class WindowRest final : public QObject {
     Q_OBJECT
 

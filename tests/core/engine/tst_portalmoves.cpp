@@ -1,7 +1,7 @@
 // QtTest first: moc reads this file with C++17 predefines and stumbles on <concepts> otherwise.
 #include <QtTest>
 
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 #include "core/engine/PortalMoves.h"
 #include "core/engine/PortalScan.h"
 

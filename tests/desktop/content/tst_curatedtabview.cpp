@@ -10,6 +10,8 @@
 #include "desktop/content/CuratedItemModel.h"
 #include "desktop/content/CuratedTabView.h"
 #include "desktop/content/MacFenceContentView.h"
+#include "platform/gui/SystemDesktopServices.h"
+#include "support/FakeDesktopServices.h"
 #include "support/WidgetProbes.h"
 
 #include <QAbstractButton>
@@ -51,9 +53,10 @@ FenceTab curatedTab(const QList<FenceItem>& items)
 // of the tab recorded instead of taken.
 struct Curated : TwoWorkspaceStore {
     DesignEnvironment environment;
+    FakeDesktopServices services;
     FenceModel fence;
-    QList<QUrl> openedURLs;
-    QList<CuratedLaunch::StartProgram> startedPrograms;
+    QList<QUrl>& openedURLs = services.opened;
+    QList<FakeDesktopServices::Start>& startedPrograms = services.started;
     QList<std::optional<ControlCenterTab>> openedPages;
     QList<QUrl> deepLinks;
     int spotSearchRequests = 0;
@@ -68,19 +71,8 @@ struct Curated : TwoWorkspaceStore {
         FencePanelContent::Callbacks given;
         given.onOpenControlCenter = [this](std::optional<ControlCenterTab> tab) { openedPages.append(tab); };
         given.onOpenSpotSearch = [this] { ++spotSearchRequests; };
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, given, &environment);
+        view = std::make_unique<MacFenceContentView>(*store, fence.id, given, services, &environment);
         view->resize(360, 420);
-        tab()->opener = {
-            [this](const QUrl& url) {
-                openedURLs.append(url);
-                return true;
-            },
-            [this](const CuratedLaunch::StartProgram& start) {
-                startedPrograms.append(start);
-                return true;
-            },
-        };
-        tab()->pathChooser = [](QWidget*) { return std::optional<QString>(); };
     }
 
     [[nodiscard]] bool show()
@@ -311,22 +303,26 @@ private Q_SLOTS:
             f.type(f.popover()->titleField(), typedTitle);
         QList<bool> shownWhileChoosing;
         QWidget* chooserParent = nullptr;
-        std::optional<QString> answer = chosen;
-        f.tab()->pathChooser = [&](QWidget* parent) {
+        f.services.chosenPath = chosen;
+        f.services.whileChoosing = [&](const FakeDesktopServices::Question& question) {
             shownWhileChoosing << f.popover()->isVisible();
-            chooserParent = parent;
-            return answer;
+            chooserParent = question.parent;
         };
         QTest::mouseClick(f.popover()->browseButton(), Qt::LeftButton);
         QTRY_COMPARE(shownWhileChoosing, QList<bool>{false});
         QCOMPARE(chooserParent, static_cast<QWidget*>(f.tab()));
+        // The dialog that takes a file or a folder, titled for the popover.
+        const FakeDesktopServices::Question& asked = f.services.questions.first();
+        QVERIFY(asked.dialog == FakeDesktopServices::Dialog::fileOrFolder);
+        QCOMPARE(asked.title, CuratedAddItemPopover::browseDialogTitle);
+        QCOMPARE(asked.acceptText, CuratedAddItemPopover::browseAcceptText);
         QCOMPARE(f.popover()->targetField()->text(), chosen);
         QTEST(f.popover()->titleField()->text(), "wantTitle");
         QCOMPARE(f.popover()->kind(), kind);
         QVERIFY(f.tab()->isShowingAddItemPopover());
 
         // Cancelled: nothing changes, and the popover is still there to go on with.
-        answer = std::nullopt;
+        f.services.chosenPath = std::nullopt;
         QTest::mouseClick(f.popover()->browseButton(), Qt::LeftButton);
         QTRY_COMPARE(shownWhileChoosing.size(), 2);
         QCOMPARE(f.popover()->targetField()->text(), chosen);
@@ -407,7 +403,8 @@ private Q_SLOTS:
         });
         answer.start();
         QWidget parent;
-        const std::optional<QString> got = CuratedAddItemPopover::chooseFileOrFolder(&parent);
+        const std::optional<QString> got = platform::SystemDesktopServices().chooseFileOrFolder(
+            &parent, CuratedAddItemPopover::browseDialogTitle, CuratedAddItemPopover::browseAcceptText);
         answer.stop();
         QVERIFY(seen.isNull()); // gone with its answer
         QCOMPARE(focused, u"name field"_s);

@@ -10,6 +10,7 @@
 #include "desktop/content/PortalBrowser.h"
 #include "desktop/content/PortalEntryListView.h"
 #include "desktop/content/PortalEntryModel.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -45,6 +46,7 @@ struct Answer {
 // lie in "incoming".
 struct DropScene : TwoWorkspaceStore {
     DesignEnvironment environment;
+    FakeDesktopServices services;
     FenceModel fence;
     std::unique_ptr<MacFenceContentView> view;
     QString portal = path(u"portal"_s);
@@ -64,7 +66,8 @@ struct DropScene : TwoWorkspaceStore {
             tab.portalPath = path(bound);
         fence = appendFence(desk, u"收纳"_s, {tab});
         store->save();
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, FencePanelContent::Callbacks{}, &environment);
+        view = std::make_unique<MacFenceContentView>(*store, fence.id, FencePanelContent::Callbacks{}, services,
+                                                     &environment);
         view->resize(360, 420);
     }
 

@@ -8,6 +8,7 @@
 #include "desktop/content/PortalEntryListView.h"
 #include "desktop/content/PortalEntryModel.h"
 #include "desktop/content/PortalTabView.h"
+#include "support/FakeDesktopServices.h"
 #include "support/SchemePalette.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ namespace {
 // A portal fence over a folder of `count` files, shown as a compact list.
 struct PortalFence : TwoWorkspaceStore {
     DesignEnvironment environment;
+    FakeDesktopServices services;
     std::unique_ptr<MacFenceContentView> view;
 
     explicit PortalFence(int count)
@@ -40,7 +42,8 @@ struct PortalFence : TwoWorkspaceStore {
         FenceModel fence = appendFence(desk, u"下载"_s, {tab});
         fence.style.displayDensity = FenceDisplayDensity::compactList;
         store->updateFence(fence);
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, FencePanelContent::Callbacks(), &environment);
+        view = std::make_unique<MacFenceContentView>(*store, fence.id, FencePanelContent::Callbacks(), services,
+                                                     &environment);
         view->resize(320, 360);
     }
 

@@ -16,6 +16,7 @@
 #include "desktop/content/PortalBrowser.h"
 #include "desktop/content/PortalDirectoryWatcher.h"
 #include "desktop/content/PortalTabView.h"
+#include "support/FakeDesktopServices.h"
 #include "support/WidgetProbes.h"
 
 #include <QAbstractItemModel>
@@ -106,6 +107,7 @@ struct Content : TwoWorkspaceStore {
     enum class Callbacks { recorded, none };
 
     DesignEnvironment environment;
+    FakeDesktopServices services;
     FenceModel fence;
     QList<QUuid> collapseRequests;
     QList<std::optional<ControlCenterTab>> openedPages;
@@ -127,7 +129,7 @@ struct Content : TwoWorkspaceStore {
             given.onOpenControlCenter = [this](std::optional<ControlCenterTab> tab) { openedPages.append(tab); };
             given.onOpenSpotSearch = [this] { ++spotSearchRequests; };
         }
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, given, &environment);
+        view = std::make_unique<MacFenceContentView>(*store, fence.id, given, services, &environment);
         view->resize(360, 420);
     }
 

@@ -15,10 +15,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The portal fence in its panel, with the desktop's side of the file actions and both
-// previews recorded instead of run.
+// previews recorded instead of run. The fake trash removes the file when it succeeds.
 struct Entries : PortalPanelFixture {
-    QList<QUrl> revealed;
-    QList<QUrl> trashed;
+    QList<QUrl>& revealed = services.revealed;
+    QList<QUrl>& trashed = services.trashed;
     bool trashSucceeds = true;
     QList<std::pair<QUrl, QString>> presented;
     QList<std::pair<QUrl, QString>> toggled;
@@ -35,15 +35,10 @@ struct Entries : PortalPanelFixture {
     {
         body()->onPresentPreview = [this](const QUrl& url, const QString& title) { presented.append({url, title}); };
         body()->onTogglePreview = [this](const QUrl& url, const QString& title) { toggled.append({url, title}); };
-        body()->fileActions.reveal = [this](const QUrl& url) { revealed.append(url); };
-        body()->fileActions.trash = [this](const QUrl& url, const PortalTabView::FileActions::TrashDone& done) {
-            trashed.append(url);
-            if (trashSucceeds && QFile::remove(url.toLocalFile()))
-                done(std::nullopt);
-            else
-                done(u"权限不足"_s);
+        services.trashAnswer = [this](const QUrl& url) {
+            return trashSucceeds && QFile::remove(url.toLocalFile()) ? std::nullopt : std::optional(u"权限不足"_s);
         };
-        body()->fileActions.drag = [this](QWidget*, const nativefilebridge::FileDrag& drag) {
+        services.dragAnswer = [this](QWidget*, const platform::FileDrag& drag) {
             drags.append({drag.url, drag.pixmap.deviceIndependentSize().toSize(), drag.hotSpot});
             if (whileDragging)
                 whileDragging();

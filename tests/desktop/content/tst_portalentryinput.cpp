@@ -1,4 +1,5 @@
 #include "desktop/content/NativeFileBridge.h"
+#include "platform/gui/SystemDesktopServices.h"
 #include "support/PortalPanelFixture.h"
 #include "support/WidgetProbes.h"
 #include "support/XTestKeyboard.h"
@@ -107,9 +108,9 @@ struct Desktop : PortalPanelFixture {
     {
         if (withOtherFences)
             addFence(desk, u"R&D"_s, FenceKind::portal, 2, otherFolder);
-        body()->fileActions.drag = [this](QWidget* source, const nativefilebridge::FileDrag& drag) {
+        services.dragAnswer = [this](QWidget* source, const platform::FileDrag& drag) {
             ++dragsStarted;
-            const Qt::DropAction result = nativefilebridge::execFileDrag(source, drag);
+            const Qt::DropAction result = platform::SystemDesktopServices().dragFile(source, drag);
             dragResults.append(result);
             return result;
         };
@@ -233,7 +234,8 @@ private Q_SLOTS:
         Desktop d;
         const FenceModel other = d.addFence(d.desk, u"归档"_s, FenceKind::portal, 2, d.otherFolder);
         DesktopFencePanel otherPanel(other.id, QRect(520, 60, 360, 420));
-        auto* otherView = new MacFenceContentView(*d.store, other.id, FencePanelContent::Callbacks(), &d.environment);
+        auto* otherView =
+            new MacFenceContentView(*d.store, other.id, FencePanelContent::Callbacks(), d.services, &d.environment);
         otherPanel.setContentView(otherView);
         QVERIFY(d.show());
         otherPanel.show();

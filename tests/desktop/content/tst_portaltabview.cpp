@@ -16,6 +16,7 @@
 #include "desktop/content/PortalPlainButton.h"
 #include "desktop/content/PortalTabView.h"
 #include "support/ChangeSequence.h"
+#include "support/FakeDesktopServices.h"
 #include "support/FolderWatchFlush.h"
 #include "support/WidgetProbes.h"
 
@@ -78,14 +79,15 @@ protected:
 // the preview are recorded instead of run.
 struct Portal : TwoWorkspaceStore {
     DesignEnvironment environment;
+    FakeDesktopServices services;
     QString folder = path(u"portal"_s);
     QString subfolder = path(u"portal/sub"_s);
     QString otherFolder = path(u"other"_s);
     FenceModel fence;
     QList<std::optional<QString>> reportedSelections; // by the browser, as it changed
-    QList<QUrl> opened;
+    QList<QUrl>& opened = services.opened;
     QList<std::pair<QUrl, QString>> previews;
-    std::optional<QString> chosenFolder;
+    std::optional<QString>& chosenFolder = services.chosenPath;
     std::function<void()> whileChoosing;
     int chooserRuns = 0;
     std::unique_ptr<MacFenceContentView> view;
@@ -111,17 +113,16 @@ struct Portal : TwoWorkspaceStore {
         store->updateFence(fence);
         fence = stored();
 
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, FencePanelContent::Callbacks(), &environment);
+        view = std::make_unique<MacFenceContentView>(*store, fence.id, FencePanelContent::Callbacks(), services,
+                                                     &environment);
         view->resize(360, 480);
         QObject::connect(&browser(), &PortalBrowser::selectionChanged, &browser(),
                          [this] { reportedSelections.append(browser().selectedEntryID()); });
         body()->onTogglePreview = [this](const QUrl& url, const QString& title) { previews.append({url, title}); };
-        body()->urlOpener = [this](const QUrl& url) { opened.append(url); };
-        body()->folderChooser = [this](QWidget*) {
+        services.whileChoosing = [this](const FakeDesktopServices::Question&) {
             ++chooserRuns;
             if (whileChoosing)
                 whileChoosing();
-            return chosenFolder;
         };
     }
 
@@ -623,6 +624,9 @@ private Q_SLOTS:
 
         QVERIFY(f.runSettingsItem(u"绑定文件夹…"_s));
         QCOMPARE(f.chooserRuns, 1);
+        // A folder picker whose accept button says what it does.
+        QVERIFY(f.services.questions.first().dialog == FakeDesktopServices::Dialog::folder);
+        QCOMPARE(f.services.questions.first().acceptText, PortalTabView::bindPrompt);
         QCOMPARE(f.storedTab().portalPath, std::optional<QString>(f.path(boundAfter)));
         QCOMPARE(f.storedTab().portalBookmarkBase64.has_value(), !trailCleared);
         QCOMPARE(f.browser().breadcrumbURLs().isEmpty(), trailCleared);

@@ -14,6 +14,7 @@
 #include "desktop/controlcenter/LabControls.h"
 #include "desktop/controlcenter/QuickControlSwitch.h"
 #include "desktop/shell/DesktopPanelManager.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -32,6 +33,7 @@ namespace {
 struct LabFixture : StoreFixture {
     std::unique_ptr<MorvanteelStore> store = makeStore();
     DesignEnvironment environment;
+    FakeDesktopServices services;
     std::unique_ptr<AppearanceLabTabView> page;
 
     explicit LabFixture(bool showPage = true)
@@ -42,7 +44,7 @@ struct LabFixture : StoreFixture {
 
     void open()
     {
-        page = std::make_unique<AppearanceLabTabView>(*store, &environment, ControlCenterFileDialogs{});
+        page = std::make_unique<AppearanceLabTabView>(*store, services, &environment);
         page->resize(1100, 900);
         page->show();
         if (!QTest::qWaitForWindowExposed(page.get()))
@@ -627,7 +629,8 @@ private Q_SLOTS:
         StoreFixture fixture;
         const auto store = fixture.makeStore();
         store->setSelectedFenceID(store->activeFences().at(1).id);
-        DesktopPanelManager manager(*store);
+        FakeDesktopServices services;
+        DesktopPanelManager manager(*store, services);
         const QString folder = QStringLiteral(MORVANTEEL_BUILD_DIR "/appearance-lab");
         QVERIFY(QDir().mkpath(folder));
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
@@ -636,7 +639,7 @@ private Q_SLOTS:
             ControlCenterTabBinding tab;
             tab.read = [] { return ControlCenterTab::appearance; };
             tab.write = [](ControlCenterTab) {};
-            ControlCenterView view(*store, manager, tab, {}, &environment, &makeControlCenterPage);
+            ControlCenterView view(*store, manager, services, tab, {}, &environment, &makeControlCenterPage);
             view.resize(1280, 860);
             view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -4,8 +4,9 @@
 #include "design/LiquidGlassPillButton.h"
 #include "desktop/controlcenter/AppearanceLabTabView.h"
 #include "desktop/controlcenter/BackupCardView.h"
-#include "desktop/controlcenter/ControlCenterFileDialogs.h"
 #include "desktop/controlcenter/GlobalPhysicsCardView.h"
+#include "platform/gui/SystemDesktopServices.h"
+#include "support/FakeDesktopServices.h"
 #include "support/JsonEdit.h"
 
 #include <QFileDialog>
@@ -33,6 +34,7 @@ namespace {
 struct PageFixture : StoreFixture {
     std::unique_ptr<MorvanteelStore> store = makeStore();
     DesignEnvironment environment;
+    FakeDesktopServices services;
     std::optional<QString> saveAnswer;
     std::optional<QString> openAnswer;
     QStringList suggestedNames;
@@ -43,18 +45,20 @@ struct PageFixture : StoreFixture {
 
     PageFixture()
     {
-        ControlCenterFileDialogs dialogs;
-        dialogs.chooseSaveFile = [this](QWidget*, const QString&, const QString& suggestedName, const QString& filter) {
-            suggestedNames.append(suggestedName);
-            filters.append(filter);
-            return saveAnswer;
+        services.chosenPathFor = [this](const FakeDesktopServices::Question& question) -> std::optional<QString> {
+            switch (question.dialog) {
+            case FakeDesktopServices::Dialog::saveFile:
+                suggestedNames.append(question.suggestedName);
+                filters.append(question.nameFilter);
+                return saveAnswer;
+            case FakeDesktopServices::Dialog::openFile:
+                filters.append(question.nameFilter);
+                return openAnswer;
+            default:
+                return std::nullopt;
+            }
         };
-        dialogs.chooseOpenFile = [this](QWidget*, const QString&, const QString& filter) {
-            filters.append(filter);
-            return openAnswer;
-        };
-        dialogs.chooseFolder = [](QWidget*, const QString&, const QString&) { return std::optional<QString>(); };
-        page = std::make_unique<AppearanceLabTabView>(*store, &environment, dialogs);
+        page = std::make_unique<AppearanceLabTabView>(*store, services, &environment);
         card()->confirmReset = [this](QWidget*) {
             ++confirmations;
             return confirmAnswer;
@@ -458,7 +462,7 @@ private Q_SLOTS:
         });
         answer.start();
         QWidget parent;
-        const std::optional<QString> chosen = ControlCenterFileDialogs::system().chooseSaveFile(
+        const std::optional<QString> chosen = platform::SystemDesktopServices().chooseSaveFile(
             &parent, u"导出"_s, BackupCardView::suggestedFileName, BackupCardView::fileFilter);
         answer.stop();
         QVERIFY(answered);

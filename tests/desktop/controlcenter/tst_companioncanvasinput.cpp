@@ -15,6 +15,7 @@
 #include "desktop/controlcenter/CompanionSpatialCanvas.h"
 #include "desktop/controlcenter/ControlCenterPages.h"
 #include "desktop/shell/DesktopPanelManager.h"
+#include "support/FakeDesktopServices.h"
 #include "support/XTestPointer.h"
 #include "support/XvfbSession.h"
 
@@ -68,6 +69,7 @@ FenceItem item(const QString& title)
 // given input by a pointer of another client.
 struct Page : TwoWorkspaceStore {
     DesignEnvironment environment;
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<QWidget> page;
     XTestPointer pointer;
@@ -96,8 +98,8 @@ struct Page : TwoWorkspaceStore {
     // point on the canvas.
     [[nodiscard]] bool show(CompanionDeviceKind device = CompanionDeviceKind::iPhone)
     {
-        manager = std::make_unique<DesktopPanelManager>(*store);
-        ControlCenterPageInputs inputs{*store, *manager, &environment, {}, {}, ControlCenterFileDialogs{}};
+        manager = std::make_unique<DesktopPanelManager>(*store, services);
+        ControlCenterPageInputs inputs{*store, *manager, &environment, {}, {}, services};
         page.reset(makeControlCenterPage(ControlCenterTab::companion, inputs));
         if (!page)
             return false;

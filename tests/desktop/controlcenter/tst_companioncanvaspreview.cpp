@@ -19,6 +19,7 @@
 #include "desktop/controlcenter/ControlCenterPages.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/TopPinnedContentView.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QDir>
 #include <QGraphicsItem>
@@ -77,6 +78,7 @@ FenceItem item(const QString& title)
 // following the same store.
 struct PageFixture : TwoWorkspaceStore {
     DesignEnvironment environment;
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<QWidget> page;
 
@@ -97,8 +99,8 @@ struct PageFixture : TwoWorkspaceStore {
 
     bool show()
     {
-        manager = std::make_unique<DesktopPanelManager>(*store);
-        ControlCenterPageInputs inputs{*store, *manager, &environment, {}, {}, ControlCenterFileDialogs{}};
+        manager = std::make_unique<DesktopPanelManager>(*store, services);
+        ControlCenterPageInputs inputs{*store, *manager, &environment, {}, {}, services};
         page.reset(makeControlCenterPage(ControlCenterTab::companion, inputs));
         if (!page)
             return false;

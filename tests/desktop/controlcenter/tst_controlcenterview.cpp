@@ -13,6 +13,7 @@
 #include "desktop/controlcenter/support/HeaderFit.h"
 #include "desktop/controlcenter/QuickControlSwitch.h"
 #include "desktop/shell/DesktopPanelManager.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,7 +67,8 @@ struct PageRequest {
 
 // The store, its panels, the page owner and the view over them, shown on the offscreen screen.
 struct ViewFixture : TwoWorkspaceStore {
-    std::unique_ptr<DesktopPanelManager> manager = std::make_unique<DesktopPanelManager>(*store);
+    FakeDesktopServices services;
+    std::unique_ptr<DesktopPanelManager> manager = std::make_unique<DesktopPanelManager>(*store, services);
     DesignEnvironment environment;
     std::unique_ptr<PageOwner> owner = std::make_unique<PageOwner>();
     int spotSearchRequests = 0;
@@ -91,7 +93,7 @@ struct ViewFixture : TwoWorkspaceStore {
             };
         }
         view = std::make_unique<ControlCenterView>(
-            *store, *manager,
+            *store, *manager, services,
             bindControlCenterTab(owner.get(), &PageOwner::page, &PageOwner::setPage, &PageOwner::pageChanged),
             [this] { ++spotSearchRequests; }, &environment, factory);
         view->resize(1080, 700);
@@ -314,7 +316,7 @@ private Q_SLOTS:
         ViewFixture fixture;
         std::function<void()> open;
         auto view = std::make_unique<ControlCenterView>(
-            *fixture.store, *fixture.manager,
+            *fixture.store, *fixture.manager, fixture.services,
             bindControlCenterTab(fixture.owner.get(), &PageOwner::page, &PageOwner::setPage, &PageOwner::pageChanged),
             [&fixture] { ++fixture.spotSearchRequests; }, &fixture.environment,
             [&open](ControlCenterTab, const ControlCenterPageInputs& inputs) -> QWidget* {
@@ -554,11 +556,12 @@ private Q_SLOTS:
         TwoWorkspaceStore store;
         store.appendFence(store.desk, u"下载"_s, {plainTab(FenceKind::portal, u"下载"_s)});
         store.appendFence(store.desk, u"便签"_s, {plainTab(FenceKind::notes, u"便签"_s)});
-        DesktopPanelManager manager(*store.store);
+        FakeDesktopServices services;
+        DesktopPanelManager manager(*store.store, services);
         DesignEnvironment environment;
         const ControlCenterTabBinding page{[tab] { return tab; }, [](ControlCenterTab) {},
                                            [](QObject*, std::function<void()>) { return QMetaObject::Connection(); }};
-        ControlCenterView view(*store.store, manager, page, {}, &environment, &makeControlCenterPage);
+        ControlCenterView view(*store.store, manager, services, page, {}, &environment, &makeControlCenterPage);
         view.resize(size);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -23,6 +23,7 @@
 #include "desktop/shell/DesktopPanelManager.h"
 #include "platform/gui/CompositorWatch.h"
 #include "platform/gui/WindowGlass.h"
+#include "support/FakeDesktopServices.h"
 #include "support/SchemePalette.h"
 #include "support/X11DesktopClient.h"
 #include "support/Xcompmgr.h"
@@ -98,6 +99,7 @@ QRect globalRect(const QWidget& widget)
 // lab's fence section and a curated tab, each in a window of its own.
 struct Desk : TwoWorkspaceStore {
     DesignEnvironment environment;
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<WorkspacesAndFencesTabView> page;
     std::unique_ptr<QWidget> window;
@@ -116,14 +118,12 @@ struct Desk : TwoWorkspaceStore {
 
     bool showPage()
     {
-        manager = std::make_unique<DesktopPanelManager>(*store);
-        ControlCenterFileDialogs dialogs;
-        dialogs.chooseFolder = [this](QWidget* parent, const QString&, const QString&) -> std::optional<QString> {
+        manager = std::make_unique<DesktopPanelManager>(*store, services);
+        services.whileChoosing = [this](const FakeDesktopServices::Question& question) {
             if (folderDialog)
-                folderDialog(parent);
-            return std::nullopt;
+                folderDialog(question.parent);
         };
-        const ControlCenterPageInputs inputs{*store, *manager, &environment, [](const QUuid&) {}, [] {}, dialogs};
+        const ControlCenterPageInputs inputs{*store, *manager, &environment, [](const QUuid&) {}, [] {}, services};
         page = std::make_unique<WorkspacesAndFencesTabView>(inputs);
         page->setGeometry(120, 80, 960, 720);
         page->show();
@@ -149,7 +149,7 @@ struct Desk : TwoWorkspaceStore {
     bool showRuleCard()
     {
         store->setSmartRules({smartrulewrites::makeNewRule({})});
-        ruleCard = new SmartRuleCard(*store, &environment, store->smartRules().first().id);
+        ruleCard = new SmartRuleCard(*store, services, &environment, store->smartRules().first().id);
         ruleCard->showRule(store->smartRules().first(), {});
         return showWindow(ruleCard, QSize(620, 420));
     }
@@ -165,7 +165,7 @@ struct Desk : TwoWorkspaceStore {
     bool showCuratedTab()
     {
         curatedFence = appendFence(desk, u"快捷启动"_s, {plainTab(FenceKind::curated, u"常用"_s)});
-        curated = new CuratedTabView(*store, curatedFence.id, &environment);
+        curated = new CuratedTabView(*store, curatedFence.id, services, &environment);
         curated->refresh(curatedFence, curatedFence.tabs.first());
         curated->setMinimumSize(420, 460);
         return showWindow(curated, QSize(480, 560));
@@ -178,7 +178,7 @@ struct Desk : TwoWorkspaceStore {
         FenceModel fence = *store->fence(curatedFence.id);
         fence.desktopFrame = {200, 300, 380, 420}; // y-up on the 900-high screen
         store->updateFence(fence);
-        manager = std::make_unique<DesktopPanelManager>(*store);
+        manager = std::make_unique<DesktopPanelManager>(*store, services);
         QWidget* panel = manager->panel(curatedFence.id);
         if (!panel || !QTest::qWaitForWindowExposed(panel, exposeTimeout))
             return false;

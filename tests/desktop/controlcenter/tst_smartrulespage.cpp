@@ -13,6 +13,7 @@
 #include "desktop/controlcenter/SmartRulesAndDryRunTabView.h"
 #include "desktop/controlcenter/support/HeaderFit.h"
 #include "desktop/shell/DesktopPanelManager.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -57,7 +58,8 @@ SmartRule extensionRule(const QString& name, const QString& extensions, const QS
 // picture, and a folder dialog that answers with `chosenFolder` (none: cancelled).
 struct PageFixture : TwoWorkspaceStore {
     DesignEnvironment environment;
-    std::optional<QString> chosenFolder;
+    FakeDesktopServices services;
+    std::optional<QString>& chosenFolder = services.chosenPath;
     int folderRequests = 0;
     QString lastFolderStart;
     std::unique_ptr<SmartRulesAndDryRunTabView> page;
@@ -78,13 +80,11 @@ struct PageFixture : TwoWorkspaceStore {
     void open(ColorScheme scheme = ColorScheme::light)
     {
         environment.setColorScheme(scheme);
-        ControlCenterFileDialogs dialogs;
-        dialogs.chooseFolder = [this](QWidget*, const QString&, const QString& start) {
+        services.whileChoosing = [this](const FakeDesktopServices::Question& question) {
             ++folderRequests;
-            lastFolderStart = start;
-            return chosenFolder;
+            lastFolderStart = question.startPath;
         };
-        page = std::make_unique<SmartRulesAndDryRunTabView>(*store, &environment, dialogs);
+        page = std::make_unique<SmartRulesAndDryRunTabView>(*store, services, &environment);
         page->resize(1100, 720);
         page->show();
         if (!QTest::qWaitForWindowExposed(page.get()))
@@ -148,9 +148,10 @@ private Q_SLOTS:
     void theFactoryMakesThisPage()
     {
         TwoWorkspaceStore fixture;
-        DesktopPanelManager manager(*fixture.store);
+        FakeDesktopServices services;
+        DesktopPanelManager manager(*fixture.store, services);
         DesignEnvironment environment;
-        const ControlCenterPageInputs inputs{*fixture.store, manager, &environment, {}, {}, {}};
+        const ControlCenterPageInputs inputs{*fixture.store, manager, &environment, {}, {}, services};
         std::unique_ptr<QWidget> page(makeControlCenterPage(ControlCenterTab::smartRules, inputs));
         QVERIFY(qobject_cast<SmartRulesAndDryRunTabView*>(page.get()));
     }
@@ -740,10 +741,12 @@ private Q_SLOTS:
         PageFixture fixture;
         for (const QString& name : {u"a.txt"_s, u"b.txt"_s, u"c.png"_s})
             fixture.writeFile(fixture.demoPath() + u'/' + name, name.toUtf8());
-        DesktopPanelManager manager(*fixture.store);
+        FakeDesktopServices services;
+        DesktopPanelManager manager(*fixture.store, services);
         const ControlCenterTabBinding page{[] { return ControlCenterTab::smartRules; }, [](ControlCenterTab) {},
                                            [](QObject*, std::function<void()>) { return QMetaObject::Connection(); }};
-        ControlCenterView view(*fixture.store, manager, page, {}, &fixture.environment, &makeControlCenterPage);
+        ControlCenterView view(*fixture.store, manager, services, page, {}, &fixture.environment,
+                               &makeControlCenterPage);
         view.resize(size);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -798,10 +801,12 @@ private Q_SLOTS:
         fixture.writeFile(fixture.demoPath() + u"/文本归档/a.txt"_s, "old");
         fixture.appendFence(fixture.desk, u"下载"_s, {plainTab(FenceKind::portal, u"下载"_s)});
         fixture.environment.setColorScheme(scheme);
-        DesktopPanelManager manager(*fixture.store);
+        FakeDesktopServices services;
+        DesktopPanelManager manager(*fixture.store, services);
         const ControlCenterTabBinding page{[] { return ControlCenterTab::smartRules; }, [](ControlCenterTab) {},
                                            [](QObject*, std::function<void()>) { return QMetaObject::Connection(); }};
-        ControlCenterView view(*fixture.store, manager, page, {}, &fixture.environment, &makeControlCenterPage);
+        ControlCenterView view(*fixture.store, manager, services, page, {}, &fixture.environment,
+                               &makeControlCenterPage);
         view.resize(1320, 760);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -13,6 +13,7 @@
 #include "desktop/controlcenter/WorkspaceCardView.h"
 #include "desktop/controlcenter/WorkspacesAndFencesTabView.h"
 #include "desktop/shell/DesktopPanelManager.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -38,11 +39,12 @@ namespace {
 // once the test has put what it needs into the store.
 struct PageFixture : StoreFixture {
     std::unique_ptr<MorvanteelStore> store;
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     DesignEnvironment environment;
     std::unique_ptr<WorkspacesAndFencesTabView> page;
     // What the folder dialog answers, and the folders it was opened at.
-    std::optional<QString> folderAnswer;
+    std::optional<QString>& folderAnswer = services.chosenPath;
     QStringList folderStarts;
     QList<QUuid> inspected;
     int spotSearches = 0;
@@ -88,11 +90,9 @@ struct PageFixture : StoreFixture {
 
     WorkspacesAndFencesTabView& showPage(QSize size = QSize(900, 760))
     {
-        manager = std::make_unique<DesktopPanelManager>(*store);
-        ControlCenterFileDialogs dialogs;
-        dialogs.chooseFolder = [this](QWidget*, const QString&, const QString& start) {
-            folderStarts.append(start);
-            return folderAnswer;
+        manager = std::make_unique<DesktopPanelManager>(*store, services);
+        services.whileChoosing = [this](const FakeDesktopServices::Question& question) {
+            folderStarts.append(question.startPath);
         };
         const ControlCenterPageInputs inputs{
             *store,
@@ -100,7 +100,7 @@ struct PageFixture : StoreFixture {
             &environment,
             [this](const QUuid& id) { inspected.append(id); },
             [this] { ++spotSearches; },
-            dialogs,
+            services,
         };
         page = std::make_unique<WorkspacesAndFencesTabView>(inputs);
         page->resize(size);
@@ -1031,8 +1031,9 @@ private Q_SLOTS:
     {
         PageFixture f;
         f.addWorkspace(u"桌面"_s);
-        DesktopPanelManager manager(*f.store);
-        ControlCenterView view(*f.store, manager, fixedPage(), {}, &f.environment, &makeControlCenterPage);
+        FakeDesktopServices services;
+        DesktopPanelManager manager(*f.store, services);
+        ControlCenterView view(*f.store, manager, services, fixedPage(), {}, &f.environment, &makeControlCenterPage);
         QVERIFY(qobject_cast<WorkspacesAndFencesTabView*>(view.currentPage()));
     }
 
@@ -1045,8 +1046,10 @@ private Q_SLOTS:
             f.environment.setColorScheme(scheme);
             QVERIFY(f.store->activeFences().size() >= 2);
             f.store->setSelectedFenceID(f.store->activeFences().first().id);
-            DesktopPanelManager manager(*f.store);
-            ControlCenterView view(*f.store, manager, fixedPage(), {}, &f.environment, &makeControlCenterPage);
+            FakeDesktopServices services;
+            DesktopPanelManager manager(*f.store, services);
+            ControlCenterView view(*f.store, manager, services, fixedPage(), {}, &f.environment,
+                                   &makeControlCenterPage);
             view.resize(1180, 860);
             view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -3,6 +3,7 @@
 #include "design/LiquidGlassButton.h"
 #include "design/LiquidGlassPillButton.h"
 #include "desktop/preview/QuickLookPresenter.h"
+#include "support/FakeDesktopServices.h"
 #include "support/PreviewFiles.h"
 
 #include <QDir>
@@ -50,16 +51,14 @@ FileIdentity identityOf(const QString& path)
 struct Presenter {
     QTemporaryDir dir;
     DesignEnvironment environment;
-    QList<QUrl> opened;
-    QList<QUrl> revealed;
+    FakeDesktopServices services;
+    QList<QUrl>& opened = services.opened;
+    QList<QUrl>& revealed = services.revealed;
     std::unique_ptr<QuickLookPresenter> presenter;
 
     explicit Presenter(QuickLookPreviewLimits limits = {})
     {
-        QuickLookFileActions actions;
-        actions.openExternal = [this](const QUrl& url) { opened.append(url); };
-        actions.revealInFileManager = [this](const QUrl& url) { revealed.append(url); };
-        presenter = std::make_unique<QuickLookPresenter>(std::move(actions), &environment, limits);
+        presenter = std::make_unique<QuickLookPresenter>(services, &environment, limits);
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }

@@ -2,6 +2,8 @@
 #include "core/store/support/StoreFixture.h"
 #include "desktop/shell/DeepLinkHandler.h"
 #include "desktop/shell/DesktopPanelManager.h"
+#include "platform/gui/SystemDesktopServices.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -41,6 +43,7 @@ struct Links : TwoWorkspaceStore {
     FenceModel tools;
     FenceModel archived;
     QUuid unknown = newUuid();
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<DeepLinkHandler> handler;
     QStringList log;
@@ -75,22 +78,16 @@ struct Links : TwoWorkspaceStore {
             qFatal("fences refused");
         store->save();
 
-        manager = std::make_unique<DesktopPanelManager>(*store);
+        manager = std::make_unique<DesktopPanelManager>(*store, services);
         manager->screens = [] { return testScreens; };
         manager->syncPanels(false);
-        handler = std::make_unique<DeepLinkHandler>(*store, *manager);
+        handler = std::make_unique<DeepLinkHandler>(*store, *manager, services);
         handler->onShowSpotSearch = [this] { log << u"spot-search"_s; };
         handler->onOpenControlCenter = [this](std::optional<ControlCenterTab> tab) {
             log << u"control-center:"_s + (tab ? rawValue(*tab) : u"none"_s);
         };
-        handler->opener.openURL = [this](const QUrl& url) {
-            log << u"open:"_s + url.toString();
-            return true;
-        };
-        handler->opener.startProgram = [this](const CuratedLaunch::StartProgram& start) {
-            log << u"start:"_s + start.program;
-            return true;
-        };
+        services.onOpen = [this](const QUrl& url) { log << u"open:"_s + url.toString(); };
+        services.onStart = [this](const FakeDesktopServices::Start& start) { log << u"start:"_s + start.program; };
 
         lastFences = store->fences();
         QObject::connect(store.get(), &MorvanteelStore::activeWorkspaceIDChanged, store.get(), [this] {
@@ -333,19 +330,20 @@ private Q_SLOTS:
         Links l;
         l.handler->onShowSpotSearch = nullptr;
         l.handler->onOpenControlCenter = nullptr;
-        l.handler->opener = {};
+        l.services.onOpen = nullptr;
         l.handler->handleDeepLinkURLs({u"morvanteel://spot-search"_s, u"morvanteel://smart-tidy"_s,
                                        l.expand(u"morvanteel://run-item/{tools}/{item:主页}"_s)});
         QCOMPARE(l.log, QStringList{});
         QVERIFY(l.store->fence(l.tools.id)->isCollapsed);
     }
 
-    // Without a replacement, items open through the desktop's opener.
+    // Over the desktop's own services, items open through the desktop's URL handlers.
     void itemsOpenThroughTheDesktop()
     {
         OpenRecorder recorder;
         Links l;
-        l.handler = std::make_unique<DeepLinkHandler>(*l.store, *l.manager);
+        platform::SystemDesktopServices desktop;
+        l.handler = std::make_unique<DeepLinkHandler>(*l.store, *l.manager, desktop);
         QDesktopServices::setUrlHandler(u"https"_s, &recorder, "open");
         QDesktopServices::setUrlHandler(u"file"_s, &recorder, "open");
         l.handler->handleDeepLinkURL(QUrl(l.expand(u"morvanteel://run-item/{tools}/{item:主页}"_s)));

@@ -22,6 +22,7 @@
 #include "platform/gui/CompositorWatch.h"
 #include "platform/gui/WindowGlass.h"
 #include "platform/gui/WindowRest.h"
+#include "support/FakeDesktopServices.h"
 #include "support/SchemePalette.h"
 #include "support/X11DesktopClient.h"
 #include "support/Xcompmgr.h"
@@ -144,6 +145,7 @@ struct Desk : TwoWorkspaceStore {
     FenceModel checklist;
     FenceModel curated;
     FenceModel portal;
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
 
     Desk()
@@ -183,7 +185,7 @@ struct Desk : TwoWorkspaceStore {
         store->addTask(u"整理桌面"_s, checklist.id);
         store->addTask(u"回复邮件"_s, checklist.id);
         notes = *store->fence(notes.id);
-        manager = std::make_unique<DesktopPanelManager>(*store);
+        manager = std::make_unique<DesktopPanelManager>(*store, services);
     }
 
     DesktopFencePanel& panel(const FenceModel& fence) const { return *manager->panel(fence.id); }
@@ -504,7 +506,7 @@ private Q_SLOTS:
         QVERIFY(desk.exposed());
         // The desk as it is before the panel comes: the panel's corners show it, fences and all.
         const QImage before = m_desktop.screen();
-        SpotSearchWindowController search(*desk.store, *desk.manager);
+        SpotSearchWindowController search(*desk.store, *desk.manager, desk.services);
         search.show();
         QVERIFY(QTest::qWaitForWindowExposed(search.panel(), exposeTimeout));
         QTest::qWait(500);
@@ -694,7 +696,7 @@ private Q_SLOTS:
                 saveScreen(u"desktop-%1-%2.png"_s.arg(composited ? u"composited"_s : u"plain"_s,
                                                       scheme == ColorScheme::dark ? u"dark"_s : u"light"_s));
                 // And with the search panel over the fences.
-                SpotSearchWindowController search(*desk.store, *desk.manager);
+                SpotSearchWindowController search(*desk.store, *desk.manager, desk.services);
                 search.show();
                 QVERIFY(QTest::qWaitForWindowExposed(search.panel(), exposeTimeout));
                 QTest::qWait(500);

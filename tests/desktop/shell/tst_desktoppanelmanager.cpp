@@ -8,6 +8,7 @@
 #include "desktop/shell/TopPinnedContentView.h"
 #include "platform/gui/CompositorWatch.h"
 #include "platform/gui/WindowGlass.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -28,6 +29,7 @@ struct Desk : TwoWorkspaceStore {
     FenceModel notes;
     FenceModel pill;
     FenceModel archived;
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
 
     Desk()
@@ -52,7 +54,7 @@ struct Desk : TwoWorkspaceStore {
         if (!store->setFences(fences))
             qFatal("fences refused");
         store->save();
-        manager = std::make_unique<DesktopPanelManager>(*store);
+        manager = std::make_unique<DesktopPanelManager>(*store, services);
         manager->screens = [] { return testScreens; };
         manager->syncPanels(false);
     }

@@ -15,7 +15,6 @@
 #include "desktop/content/PortalEntryModel.h"
 #include "desktop/content/PortalTabView.h"
 #include "desktop/preview/QuickLookContainerView.h"
-#include "desktop/preview/QuickLookFileActions.h"
 #include "desktop/preview/QuickLookHUDPanel.h"
 #include "desktop/preview/QuickLookPresenter.h"
 #include "desktop/shell/DesktopPanelManager.h"
@@ -27,6 +26,7 @@
 #include "desktop/shell/StatusBarMenuController.h"
 #include "platform/gui/CompositorWatch.h"
 #include "platform/gui/WindowGlass.h"
+#include "support/FakeDesktopServices.h"
 #include "support/SchemePalette.h"
 #include "support/X11DesktopClient.h"
 #include "support/Xcompmgr.h"
@@ -209,6 +209,7 @@ struct Desk : TwoWorkspaceStore {
     QString folder;
     QString textFile;
     DesignEnvironment environment;
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<MacFenceContentView> fenceView;
     std::unique_ptr<StatusBarMenuController> tray;
@@ -231,16 +232,14 @@ struct Desk : TwoWorkspaceStore {
         FenceTab files = plainTab(FenceKind::portal, u"资料"_s);
         files.portalPath = folder;
         appendFence(desk, u"资料"_s, {files});
-        manager = std::make_unique<DesktopPanelManager>(*store);
-        fenceView = std::make_unique<MacFenceContentView>(*store, portal.id, FencePanelContent::Callbacks(), &environment);
+        manager = std::make_unique<DesktopPanelManager>(*store, services);
+        fenceView = std::make_unique<MacFenceContentView>(*store, portal.id, FencePanelContent::Callbacks(), services,
+                                                          &environment);
         fenceView->resize(320, 360);
         tray = std::make_unique<StatusBarMenuController>(*store, *manager, StatusBarMenuController::Callbacks(),
                                                          [] { return false; });
-        search = std::make_unique<SpotSearchWindowController>(*store, *manager);
-        QuickLookFileActions actions;
-        actions.openExternal = [](const QUrl&) {};
-        actions.revealInFileManager = [](const QUrl&) {};
-        preview = std::make_unique<QuickLookPresenter>(std::move(actions), &environment);
+        search = std::make_unique<SpotSearchWindowController>(*store, *manager, services);
+        preview = std::make_unique<QuickLookPresenter>(services, &environment);
     }
 
     ~Desk()

@@ -7,6 +7,7 @@
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/HotKeyRouter.h"
 #include "desktop/shell/StatusBarMenuController.h"
+#include "support/FakeDesktopServices.h"
 #include "support/XTestKeyboard.h"
 #include "support/XvfbSession.h"
 
@@ -111,7 +112,8 @@ private Q_SLOTS:
         StoreFixture fixture;
         const std::unique_ptr<MorvanteelStore> store = fixture.makeStore(Seeding::disabled);
         QSignalSpy told(store.get(), &MorvanteelStore::lastStatusMessageChanged);
-        auto manager = std::make_unique<DesktopPanelManager>(*store);
+        FakeDesktopServices services;
+        auto manager = std::make_unique<DesktopPanelManager>(*store, services);
         StatusBarMenuController controller(*store, *manager, StatusBarMenuController::Callbacks{}, [] { return false; });
 
         QCOMPARE(store->lastStatusMessage(),
@@ -125,7 +127,7 @@ private Q_SLOTS:
         }
         DesignEnvironment environment;
         PageOwner owner;
-        ControlCenterView view(*store, *manager,
+        ControlCenterView view(*store, *manager, services,
                                bindControlCenterTab(&owner, &PageOwner::page, &PageOwner::setPage, &PageOwner::pageChanged),
                                {}, &environment);
         QCOMPARE(view.peekSwitch()->text(), u"Peek 桌面透视"_s);

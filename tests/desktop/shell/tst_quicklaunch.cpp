@@ -7,6 +7,7 @@
 #include "desktop/shell/DeepLinkHandler.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/SpotSearchWindowController.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QtTest>
 
@@ -32,13 +33,14 @@ public:
 struct Roads : TwoWorkspaceStore {
     DesignEnvironment environment;
     FenceModel fence;
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<SpotSearchWindowController> search;
     std::unique_ptr<DeepLinkHandler> links;
     std::unique_ptr<CuratedTabView> tiles;
     QStringList log;
-    bool openerAnswer = true;
-    bool starterAnswer = true;
+    bool& openerAnswer = services.openSucceeds;
+    bool& starterAnswer = services.startSucceeds;
 
     explicit Roads(const FenceItem& item)
     {
@@ -50,38 +52,29 @@ struct Roads : TwoWorkspaceStore {
         store->updateFence(fence);
 
         manager = std::make_unique<DesktopPanelManager>(
-            *store, [](const QUuid&, const FencePanelContent::Callbacks&) { return new BlankContent(); });
+            *store, services, [](const QUuid&, const FencePanelContent::Callbacks&) { return new BlankContent(); });
         manager->screens = [] {
             return QList<panelgeometry::ScreenArea>{{{0, 0, 800, 600}, {0, 25, 800, 575}}};
         };
         manager->syncPanels(false);
 
-        const CuratedItemOpener opener{
-            [this](const QUrl& url) {
-                log << u"open "_s + url.toString();
-                return openerAnswer;
-            },
-            [this](const CuratedLaunch::StartProgram& start) {
-                log << (QStringList{u"start"_s, start.program} + start.arguments).join(u' ');
-                return starterAnswer;
-            },
+        services.onOpen = [this](const QUrl& url) { log << u"open "_s + url.toString(); };
+        services.onStart = [this](const FakeDesktopServices::Start& start) {
+            log << (QStringList{u"start"_s, start.program} + start.arguments).join(u' ');
         };
         const auto controlCenter = [this](std::optional<ControlCenterTab> page) {
             log << u"control-center:"_s + (page ? rawValue(*page) : u"none"_s);
         };
-        links = std::make_unique<DeepLinkHandler>(*store, *manager);
-        links->opener = opener;
+        links = std::make_unique<DeepLinkHandler>(*store, *manager, services);
         links->onOpenControlCenter = controlCenter;
         links->onShowSpotSearch = [this] { log << u"spot-search"_s; };
 
-        search = std::make_unique<SpotSearchWindowController>(*store, *manager);
-        search->opener = opener;
+        search = std::make_unique<SpotSearchWindowController>(*store, *manager, services);
         search->onOpenControlCenter = controlCenter;
         search->onDeepLink = [this](const QUrl& url) { links->handleDeepLinkURL(url); };
         search->placementArea = [] { return std::optional(QRect(0, 0, 800, 575)); };
 
-        tiles = std::make_unique<CuratedTabView>(*store, fence.id, &environment);
-        tiles->opener = opener;
+        tiles = std::make_unique<CuratedTabView>(*store, fence.id, services, &environment);
         tiles->onOpenControlCenter = [controlCenter](ControlCenterTab page) { controlCenter(page); };
         tiles->onOpenSpotSearch = [this] { log << u"spot-search"_s; };
         tiles->onOpenDeepLink = [this](const QUrl& url) { links->handleDeepLinkURL(url); };

@@ -97,12 +97,13 @@ struct ProgramWindows {
 
     ProgramWindows(MorvanteelAppRuntime& runtime, const QUrl& file)
         : runtime(runtime)
-        , panels(std::make_unique<DesktopPanelManager>(runtime.store()))
+        , panels(std::make_unique<DesktopPanelManager>(runtime.store(), runtime.desktopServices()))
         , controlCenter(std::make_unique<ControlCenterHostView>(runtime))
-        , spotSearch(std::make_unique<SpotSearchWindowController>(runtime.store(), *panels))
+        , spotSearch(
+              std::make_unique<SpotSearchWindowController>(runtime.store(), *panels, runtime.desktopServices()))
         , tray(std::make_unique<StatusBarMenuController>(runtime.store(), *panels, StatusBarMenuController::Callbacks(),
                                                          [] { return true; }))
-        , preview(std::make_unique<QuickLookPresenter>(QuickLookFileActions()))
+        , preview(std::make_unique<QuickLookPresenter>(runtime.desktopServices()))
     {
         controlCenter->resize(1080, 700);
         controlCenter->show();

@@ -8,6 +8,7 @@
 #include "desktop/content/FencePanelContent.h"
 #include "desktop/shell/DesktopFencePanel.h"
 #include "desktop/shell/DesktopPanelManager.h"
+#include "support/FakeDesktopServices.h"
 #include "support/X11DesktopClient.h"
 #include "support/XvfbSession.h"
 
@@ -92,6 +93,7 @@ struct ScreenDesk : TwoWorkspaceStore {
     FenceModel onLeft;
     FenceModel onRight;
     FenceModel pillOnRight;
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
 
     ScreenDesk()
@@ -115,7 +117,7 @@ struct ScreenDesk : TwoWorkspaceStore {
             qFatal("fences refused");
         store->save();
         manager = std::make_unique<DesktopPanelManager>(
-            *store, [](const QUuid&, const FencePanelContent::Callbacks&) { return new PlainContent(); });
+            *store, services, [](const QUuid&, const FencePanelContent::Callbacks&) { return new PlainContent(); });
     }
 
     QRect geometry(const FenceModel& fence) const { return manager->panel(fence.id)->geometry(); }

@@ -11,6 +11,7 @@
 #include "desktop/shell/SpotSearchResultDelegate.h"
 #include "desktop/shell/SpotSearchResultsModel.h"
 #include "desktop/shell/SpotSearchWindowController.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,10 +58,11 @@ struct SpotDesk : TwoWorkspaceStore {
     QUuid reviewTask = newUuid();
     QUuid callTask = newUuid();
     QString inboxFolder;
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<SpotSearchWindowController> controller;
 
-    QList<QUrl> opened;
+    QList<QUrl>& opened = services.opened;
     QList<QUrl> deepLinks;
     QList<std::optional<ControlCenterTab>> controlCenterPages;
     QList<std::pair<QUrl, QString>> previews;
@@ -106,17 +108,13 @@ struct SpotDesk : TwoWorkspaceStore {
         store->save();
 
         manager = std::make_unique<DesktopPanelManager>(
-            *store, [](const QUuid&, const FencePanelContent::Callbacks&) { return new BlankContent(); });
+            *store, services, [](const QUuid&, const FencePanelContent::Callbacks&) { return new BlankContent(); });
         manager->screens = [] {
             return QList<panelgeometry::ScreenArea>{{{0, 0, 800, 600}, {0, 25, 800, 575}}};
         };
         manager->syncPanels(false);
 
-        controller = std::make_unique<SpotSearchWindowController>(*store, *manager);
-        controller->opener.openURL = [this](const QUrl& url) {
-            opened.append(url);
-            return true;
-        };
+        controller = std::make_unique<SpotSearchWindowController>(*store, *manager, services);
         controller->onDeepLink = [this](const QUrl& url) { deepLinks.append(url); };
         controller->onOpenControlCenter = [this](std::optional<ControlCenterTab> tab) {
             controlCenterPages.append(tab);
@@ -803,10 +801,11 @@ private Q_SLOTS:
         StoreFixture empty;
         std::unique_ptr<MorvanteelStore> store = empty.makeStore(Seeding::disabled);
         QVERIFY(store->workspaces().isEmpty());
-        DesktopPanelManager manager(*store, [](const QUuid&, const FencePanelContent::Callbacks&) {
+        FakeDesktopServices services;
+        DesktopPanelManager manager(*store, services, [](const QUuid&, const FencePanelContent::Callbacks&) {
             return new BlankContent();
         });
-        SpotSearchWindowController controller(*store, manager);
+        SpotSearchWindowController controller(*store, manager, services);
         controller.placementArea = [] { return std::optional(QRect(0, 0, 800, 600)); };
         controller.show();
         QVERIFY(QTest::qWaitForWindowExposed(controller.panel()));

@@ -1,6 +1,7 @@
 #include "core/store/support/StoreFixture.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/StatusBarMenuController.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -91,6 +92,7 @@ struct Desk : TwoWorkspaceStore {
     FenceModel pill;
     FenceModel portal;
     FenceModel archived;
+    FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<StatusBarMenuController> controller;
     QStringList calls;
@@ -109,7 +111,7 @@ struct Desk : TwoWorkspaceStore {
             || !store->moveFiles({QUrl::fromLocalFile(path(u"loose/a.txt"_s))}, portal.id))
             qFatal("the test move failed");
 
-        manager = std::make_unique<DesktopPanelManager>(*store);
+        manager = std::make_unique<DesktopPanelManager>(*store, services);
         manager->screens = [] { return testScreens; };
         manager->syncPanels(false);
         StatusBarMenuController::Callbacks callbacks;

@@ -1,6 +1,7 @@
 #include "core/store/support/StoreFixture.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/StatusBarMenuController.h"
+#include "support/FakeDesktopServices.h"
 #include "support/TrayerHost.h"
 #include "support/XvfbSession.h"
 
@@ -83,7 +84,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), 10000);
         StoreFixture fixture;
         const std::unique_ptr<MorvanteelStore> store = fixture.makeStore();
-        DesktopPanelManager manager(*store);
+        FakeDesktopServices services;
+        DesktopPanelManager manager(*store, services);
         QFETCH(bool, counted);
         int asked = 0;
         StatusBarMenuController::TrayAvailability availability;

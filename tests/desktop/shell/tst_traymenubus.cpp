@@ -3,6 +3,7 @@
 #include "desktop/shell/StatusBarMenuController.h"
 #include "platform/gui/support/StatusNotifierWatcherStub.h"
 #include "platform/gui/support/X11BusTestMain.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QApplication>
 #include <QDBusArgument>
@@ -81,7 +82,8 @@ private Q_SLOTS:
     void aStatusNotifierWatcherStartedLaterGetsTheItem()
     {
         TwoWorkspaceStore fixture;
-        DesktopPanelManager manager(*fixture.store);
+        FakeDesktopServices services;
+        DesktopPanelManager manager(*fixture.store, services);
         StatusBarMenuController controller(*fixture.store, manager, {});
         QSignalSpy created(&controller, &StatusBarMenuController::trayIconCreated);
         QVERIFY(!controller.isTrayAvailable());
@@ -118,7 +120,8 @@ private Q_SLOTS:
 
         TwoWorkspaceStore fixture;
         MorvanteelStore& store = *fixture.store;
-        DesktopPanelManager manager(store);
+        FakeDesktopServices services;
+        DesktopPanelManager manager(store, services);
         StatusBarMenuController controller(store, manager, {});
         QVERIFY(controller.isTrayAvailable());
         QTRY_COMPARE_WITH_TIMEOUT(registered.size(), 1, 10'000);

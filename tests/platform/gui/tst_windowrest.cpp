@@ -1,3 +1,4 @@
+#include "platform/IdleMemory.h"
 #include "platform/gui/WindowRest.h"
 
 #include <QBackingStore>
@@ -12,6 +13,26 @@ using namespace mv::platform;
 namespace {
 
 constexpr int restTimeout = WindowRest::restAfterMs + 5000;
+
+// The process's resident kilobytes of read-only font file mappings (see IdleMemory).
+qint64 residentFontKilobytes()
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return -1;
+    qint64 total = 0;
+    bool inFont = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        if (line.startsWith("Rss:")) {
+            if (inFont)
+                total += line.mid(4).trimmed().split(' ').value(0).toLongLong();
+        } else if (!line.left(line.indexOf(' ')).endsWith(':')) {
+            // A mapping's own line, as /proc/self/maps has it.
+            inFont = !fontFileMappings(line).empty();
+        }
+    }
+    return total;
+}
 
 } // namespace
 
@@ -55,6 +76,25 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), before.size());
         QCOMPARE(changed.pixel(5, window.height() - 5), before.pixel(5, window.height() - 5));
         QVERIFY(changed != before);
+    }
+
+    // Once the window rests, the pages of the font files its text was drawn from leave the
+    // process; the text is drawn the same when asked again.
+    void fontPagesGoAtRest()
+    {
+        QWidget window(nullptr, Qt::FramelessWindowHint);
+        window.setGeometry(100, 100, 320, 120);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(new QPushButton(QStringLiteral("桌面围栏 Fences")));
+        auto* rest = new WindowRest(window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage before = window.grab().toImage();
+        if (residentFontKilobytes() <= 0)
+            QSKIP("the text was drawn from no font file mapped here");
+        QTRY_VERIFY_WITH_TIMEOUT(rest->isAtRest(), restTimeout);
+        QTRY_COMPARE(residentFontKilobytes(), 0);
+        QCOMPARE(window.grab().toImage(), before);
     }
 
     // A window whose native window is made anew (its flags changed) still comes to rest and is

@@ -8,6 +8,7 @@
 #include "desktop/content/PortalEntryModel.h"
 #include "desktop/content/PortalTabView.h"
 #include "desktop/shell/DesktopFencePanel.h"
+#include "support/FakeDesktopServices.h"
 
 #include <QDir>
 #include <QPointer>
@@ -18,13 +19,14 @@
 
 // A portal fence of the active workspace over a real folder (the files "a.txt" and "b.txt" and
 // the folder "sub"), shown in its fence content inside a desktop panel, with a second, empty
-// folder for other fences to bind. The desktop's opener is recorded instead of run.
+// folder for other fences to bind. The desktop's services are a fake that records.
 struct PortalPanelFixture : TwoWorkspaceStore {
     mv::DesignEnvironment environment;
+    FakeDesktopServices services;
     QString folder = path(QStringLiteral("portal"));
     QString otherFolder = path(QStringLiteral("other"));
     mv::FenceModel fence;
-    QList<QUrl> opened;
+    QList<QUrl>& opened = services.opened;
     std::unique_ptr<mv::DesktopFencePanel> panel;
     QPointer<mv::MacFenceContentView> view;
 
@@ -42,9 +44,9 @@ struct PortalPanelFixture : TwoWorkspaceStore {
         store->updateFence(fence);
 
         panel = std::make_unique<mv::DesktopFencePanel>(fence.id, frame);
-        view = new mv::MacFenceContentView(*store, fence.id, mv::FencePanelContent::Callbacks(), &environment);
+        view = new mv::MacFenceContentView(*store, fence.id, mv::FencePanelContent::Callbacks(), services,
+                                           &environment);
         panel->setContentView(view);
-        body()->urlOpener = [this](const QUrl& url) { opened.append(url); };
     }
 
     // Another fence of a workspace whose active tab is of `kind` (a portal bound to `portalPath`).

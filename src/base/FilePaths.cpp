@@ -1,4 +1,4 @@
-#include "core/engine/FilePaths.h"
+#include "base/FilePaths.h"
 
 #include <QDir>
 #include <QFile>
