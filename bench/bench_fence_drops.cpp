@@ -9,6 +9,7 @@
 #include "core/engine/PortalScan.h"
 #include "core/store/MorvanteelStore.h"
 #include "design/DesignEnvironment.h"
+#include "platform/gui/SystemDesktopServices.h"
 #include "desktop/content/MacFenceContentView.h"
 #include "desktop/content/PortalBrowser.h"
 #include "desktop/content/PortalEntryListView.h"
@@ -71,6 +72,7 @@ struct Scene final {
     QString incoming = root.filePath(u"incoming"_s);
     std::unique_ptr<MorvanteelStore> store;
     DesignEnvironment environment;
+    platform::SystemDesktopServices services;
     std::unique_ptr<MacFenceContentView> view;
     int listings = 0;
 
@@ -80,7 +82,8 @@ struct Scene final {
         makeFiles(incoming, u"arrival-"_s, incomingFiles);
         bench::PortalFenceStore made = bench::makePortalFenceStore(QDir(root.path()), portal);
         store = std::move(made.store);
-        view = std::make_unique<MacFenceContentView>(*store, made.fenceID, FencePanelContent::Callbacks{}, &environment);
+        view = std::make_unique<MacFenceContentView>(*store, made.fenceID, FencePanelContent::Callbacks{}, services,
+                                                     &environment);
         view->resize(360, 420);
         view->show();
         QObject::connect(view->portalBrowser(), &PortalBrowser::listingChanged, [this] { ++listings; });

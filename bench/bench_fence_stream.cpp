@@ -21,6 +21,7 @@
 // its subfolders, whose listing must not cost more per file than the others.
 #include "core/store/MorvanteelStore.h"
 #include "design/DesignEnvironment.h"
+#include "platform/gui/SystemDesktopServices.h"
 #include "desktop/content/MacFenceContentView.h"
 #include "desktop/content/PortalBrowser.h"
 #include "desktop/content/PortalEntryListView.h"
@@ -125,7 +126,8 @@ public:
         bench::PortalFenceStore made = bench::makePortalFenceStore(QDir(m_state.path()), folder);
         m_store = std::move(made.store);
         m_store->save(); // the store keeps the portal's listing from here on
-        m_view = std::make_unique<MacFenceContentView>(*m_store, made.fenceID, FencePanelContent::Callbacks{}, &m_environment);
+        m_view = std::make_unique<MacFenceContentView>(*m_store, made.fenceID, FencePanelContent::Callbacks{}, m_services,
+                                                       &m_environment);
         m_view->resize(360, 420);
         m_view->show();
         QObject::connect(m_view->portalBrowser(), &PortalBrowser::listingChanged, [this] { ++m_updates; });
@@ -142,6 +144,7 @@ private:
     QTemporaryDir m_state;
     std::unique_ptr<MorvanteelStore> m_store;
     DesignEnvironment m_environment;
+    platform::SystemDesktopServices m_services;
     std::unique_ptr<MacFenceContentView> m_view;
 };
 
