@@ -3,6 +3,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -88,11 +90,227 @@ QRect TileGridListView::tileRect(const QRect& cell) const
 
 QModelIndex TileGridListView::indexAt(const QPoint& point) const
 {
+    if (!model() || !m_cellSize.isValid() || m_cellSize.isEmpty())
+        return {};
+    const QPoint at = point + QPoint(horizontalOffset(), verticalOffset());
+    if (at.x() < 0 || at.y() < 0)
+        return {};
+    const int column = at.x() / m_cellSize.width();
+    const int row = at.y() / m_cellSize.height() * perLine() + column;
+    if (column >= perLine() || row >= itemCount())
+        return {};
+    const QModelIndex index = model()->index(row, modelColumn(), rootIndex());
     // The gaps between tiles are empty space: a press there hits nothing.
-    const QModelIndex index = QListView::indexAt(point);
-    if (index.isValid() && !tileRect(visualRect(index)).contains(point))
+    if (!tileRect(visualRect(index)).contains(point))
         return {};
     return index;
+}
+
+QRect TileGridListView::visualRect(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != model() || index.parent() != rootIndex()
+        || index.column() != modelColumn() || !m_cellSize.isValid() || index.row() >= itemCount())
+        return {};
+    const int per = perLine();
+    const QPoint topLeft((index.row() % per) * m_cellSize.width(), (index.row() / per) * m_cellSize.height());
+    // A line of the list is as wide as the view.
+    const int width = m_density == FenceDisplayDensity::grid ? m_cellSize.width() : viewport()->width();
+    return QRect(topLeft - QPoint(horizontalOffset(), verticalOffset()), QSize(width, m_cellSize.height()));
+}
+
+void TileGridListView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    const QRect rect = visualRect(index);
+    if (!rect.isValid())
+        return;
+    const QRect area = viewport()->rect();
+    if (hint == EnsureVisible && area.contains(rect)) {
+        viewport()->update(rect);
+        return;
+    }
+    const bool above = hint == EnsureVisible && rect.top() < area.top();
+    const bool below = hint == EnsureVisible && rect.bottom() > area.bottom();
+    int value = verticalScrollBar()->value();
+    if (hint == PositionAtTop || above)
+        value += rect.top();
+    else if (hint == PositionAtBottom || below)
+        value += std::min(rect.top(), rect.bottom() - area.height() + 1);
+    else if (hint == PositionAtCenter)
+        value += rect.top() - (area.height() - rect.height()) / 2;
+    verticalScrollBar()->setValue(value);
+}
+
+void TileGridListView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    // Scrolled pixels are moved, not drawn again; the edge fade keeps an image of the rows it
+    // fades, which only a repaint asked for renews.
+    if (m_edgeFade->isEnabled())
+        viewport()->update();
+}
+
+int TileGridListView::horizontalOffset() const
+{
+    return horizontalScrollBar()->value();
+}
+
+int TileGridListView::verticalOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+int TileGridListView::perLine() const
+{
+    return m_density == FenceDisplayDensity::grid ? std::max(1, m_columns.count) : 1;
+}
+
+int TileGridListView::itemCount() const
+{
+    return model() ? model()->rowCount(rootIndex()) : 0;
+}
+
+std::optional<std::pair<int, int>> TileGridListView::rowsMeeting(const QRect& rect) const
+{
+    const int items = itemCount();
+    const QRect content = rect.translated(horizontalOffset(), verticalOffset());
+    if (items == 0 || content.isEmpty() || !m_cellSize.isValid() || m_cellSize.isEmpty() || content.bottom() < 0)
+        return std::nullopt;
+    const int per = perLine();
+    const int first = std::max(0, content.top()) / m_cellSize.height() * per;
+    const int last = std::min(items - 1, (content.bottom() / m_cellSize.height() + 1) * per - 1);
+    if (first > last)
+        return std::nullopt;
+    return std::pair(first, last);
+}
+
+void TileGridListView::markShiftedFrom(int row)
+{
+    m_shiftedFrom = m_shiftedFrom ? std::min(*m_shiftedFrom, row) : row;
+}
+
+void TileGridListView::doItemsLayout()
+{
+    m_listLayoutCurrent = false;
+    updateGeometries();
+    const std::optional<int> shiftedFrom = std::exchange(m_shiftedFrom, std::nullopt);
+    const bool all = std::exchange(m_repaintsAll, false) || !shiftedFrom || !m_cellSize.isValid();
+    if (all) {
+        viewport()->update();
+        return;
+    }
+    // The cells from the first row that moved to the end of the view; the rest stand as drawn.
+    const int per = perLine();
+    const int line = *shiftedFrom / per;
+    const QPoint offset(horizontalOffset(), verticalOffset());
+    QRegion changed(QRect(QPoint((*shiftedFrom % per) * m_cellSize.width(), line * m_cellSize.height()) - offset,
+                          QSize(viewport()->width(), m_cellSize.height())));
+    changed += QRect(QPoint(0, (line + 1) * m_cellSize.height() - offset.y()), viewport()->rect().bottomRight());
+    changed &= viewport()->rect();
+    if (!changed.isEmpty())
+        viewport()->update(changed);
+}
+
+void TileGridListView::updateGeometries()
+{
+    QScrollBar* vertical = verticalScrollBar();
+    QScrollBar* horizontal = horizontalScrollBar();
+    const int items = itemCount();
+    if (geometry().isEmpty() || items <= 0 || !m_cellSize.isValid()) {
+        horizontal->setRange(0, 0);
+        vertical->setRange(0, 0);
+    } else {
+        const int lines = (items + perLine() - 1) / perLine();
+        const int contentWidth =
+            m_density == FenceDisplayDensity::grid ? perLine() * m_cellSize.width() : viewport()->width();
+        horizontal->setSingleStep(m_cellSize.width());
+        horizontal->setPageStep(viewport()->width());
+        horizontal->setRange(0, std::max(0, contentWidth - viewport()->width()));
+        vertical->setSingleStep(m_cellSize.height());
+        vertical->setPageStep(viewport()->height());
+        vertical->setRange(0, std::max(0, lines * m_cellSize.height() - viewport()->height()));
+    }
+    QAbstractItemView::updateGeometries();
+}
+
+QModelIndex TileGridListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // The list's moves walk its own layout of every row; it is built for them only, on a key.
+    if (!m_listLayoutCurrent) {
+        QListView::doItemsLayout();
+        m_listLayoutCurrent = true;
+    }
+    return QListView::moveCursor(cursorAction, modifiers);
+}
+
+void TileGridListView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+{
+    if (!selectionModel())
+        return;
+    QItemSelection selection;
+    if (const auto rows = rowsMeeting(rect.normalized())) {
+        for (int row = rows->first; row <= rows->second; ++row) {
+            const QModelIndex index = model()->index(row, modelColumn(), rootIndex());
+            if (visualRect(index).intersects(rect.normalized()))
+                selection.select(index, index);
+        }
+    }
+    selectionModel()->select(selection, command);
+}
+
+void TileGridListView::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    if (parent == rootIndex())
+        markShiftedFrom(start);
+    QListView::rowsInserted(parent, start, end);
+}
+
+void TileGridListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    if (parent == rootIndex())
+        markShiftedFrom(start);
+    QListView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void TileGridListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                   const QList<int>& roles)
+{
+    // Only the changed rows that are shown are drawn again (the list repaints the whole view for
+    // a run of rows).
+    if (topLeft == bottomRight || !topLeft.isValid() || !bottomRight.isValid() || topLeft.parent() != rootIndex()) {
+        QListView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    const auto shown = rowsMeeting(viewport()->rect());
+    if (!shown)
+        return;
+    for (int row = std::max(topLeft.row(), shown->first); row <= std::min(bottomRight.row(), shown->second); ++row) {
+        const QModelIndex index = model()->index(row, modelColumn(), rootIndex());
+        QListView::dataChanged(index, index, roles);
+    }
+}
+
+void TileGridListView::paintEvent(QPaintEvent* event)
+{
+    QAbstractItemDelegate* delegate = itemDelegate();
+    const auto rows = rowsMeeting(event->rect());
+    if (!delegate || !rows)
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QStyle::State state = option.state;
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    QPainter painter(viewport());
+    for (int row = rows->first; row <= rows->second; ++row) {
+        const QModelIndex index = model()->index(row, modelColumn(), rootIndex());
+        option.rect = visualRect(index);
+        if (!option.rect.intersects(event->rect()))
+            continue;
+        option.state = state;
+        option.state.setFlag(QStyle::State_Selected, selectionModel() && selectionModel()->isSelected(index));
+        option.state.setFlag(QStyle::State_HasFocus, focus && index == current);
+        delegate->paint(&painter, option, index);
+    }
 }
 
 void TileGridListView::relayout()
@@ -118,6 +336,7 @@ void TileGridListView::relayout()
     }
     if (layout.cell != m_cellSize) {
         m_cellSize = layout.cell;
+        m_repaintsAll = true;
         doItemsLayout();
     }
 }
@@ -154,13 +373,24 @@ void TileGridListView::setModel(QAbstractItemModel* model)
     if (QAbstractItemModel* previous = this->model())
         disconnect(previous, nullptr, this, nullptr);
     QListView::setModel(model);
+    m_repaintsAll = true;
     if (!model)
         return;
     // More or fewer rows may call for the scroll bar or let it go, which changes the columns.
     for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(model, signal, this, [this] { relayout(); });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { relayout(); });
-    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { relayout(); });
+    connect(model, &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex& parent, int start, int, const QModelIndex& destination, int row) {
+                if (parent == rootIndex() && destination == rootIndex())
+                    markShiftedFrom(std::min(start, row));
+                scheduleDelayedItemsLayout();
+            });
+    const auto relayoutWhole = [this] {
+        m_repaintsAll = true;
+        relayout();
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, relayoutWhole);
+    connect(model, &QAbstractItemModel::layoutChanged, this, relayoutWhole);
 }
 
 void TileGridListView::setHoveredKey(const std::optional<QString>& key)

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <optional>
+#include <utility>
 
 class QGraphicsOpacityEffect;
 
@@ -18,6 +19,12 @@ namespace mv {
 // by the fence's density, every cell alike and sized once per width. It keeps no selection of
 // its own; the gaps between tiles are empty space. Subclasses say how wide a column must be and
 // how tall a tile is, and turn presses and activations into their own callbacks.
+//
+// Where a tile lies follows from its row alone (column and line by division), so the view works
+// positions, hits, the scroll range and painting out itself instead of the list's own layout,
+// which walks every row at each change of the rows and then repaints the whole view. Rows that
+// come, go or move repaint only from the first of them on, and nothing when that lies below
+// what is shown. The list's layout is built only for its keyboard moves.
 class TileGridListView : public QListView {
     Q_OBJECT
 public:
@@ -46,7 +53,10 @@ public:
 
     // QAbstractItemView
     QModelIndex indexAt(const QPoint& point) const override;
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void setModel(QAbstractItemModel* model) override;
+    void doItemsLayout() override;
 
 protected:
     // What activates a tile besides Return on the current one.
@@ -82,8 +92,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     // QAbstractScrollArea
     bool viewportEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    // QAbstractItemView
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    void updateGeometries() override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
 private:
     // The columns, cell and viewport margins for a width inside the frame.
@@ -94,6 +116,13 @@ private:
         int rows(int items) const;
     };
     Layout layoutFor(int width) const;
+    // Tiles per line as laid out: the grid's columns, one in the list.
+    int perLine() const;
+    int itemCount() const;
+    // The rows whose cells meet `rect` (viewport coordinates), first and last; none when empty.
+    std::optional<std::pair<int, int>> rowsMeeting(const QRect& rect) const;
+    // Rows from `row` on changed place: their cells that are shown are to be drawn again.
+    void markShiftedFrom(int row);
     void setHoveredKey(const std::optional<QString>& key);
     void updateEdgeFade();
 
@@ -113,6 +142,11 @@ private:
     bool m_fadesTop = false;
     bool m_fadesBottom = false;
     int m_fadedHeight = -1;
+    // What the next layout repaints: from this row on, or everything when unset.
+    std::optional<int> m_shiftedFrom;
+    bool m_repaintsAll = true;
+    // Whether the list's own layout, used by its keyboard moves only, is up to date.
+    bool m_listLayoutCurrent = false;
 };
 
 } // namespace mv
