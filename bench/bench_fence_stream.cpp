@@ -25,9 +25,9 @@
 #include "desktop/content/MacFenceContentView.h"
 #include "desktop/content/PortalBrowser.h"
 #include "desktop/content/PortalEntryListView.h"
-#include "platform/gui/SystemDesktopServices.h"
 #include "desktop/content/PortalEntryModel.h"
 #include "desktop/content/PortalTabView.h"
+#include "platform/gui/SystemDesktopServices.h"
 #include "support/DesktopItems.h"
 #include "support/PortalFenceStore.h"
 
