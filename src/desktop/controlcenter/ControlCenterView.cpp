@@ -14,7 +14,7 @@
 #include "desktop/commands/DesktopCommands.h"
 #include "desktop/controlcenter/ControlCenterDivider.h"
 #include "desktop/controlcenter/QuickControlSwitch.h"
-#include "desktop/shell/DesktopPanelManager.h"
+#include "desktop/panels/DesktopPanelManager.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -16,7 +16,7 @@
 #include "desktop/controlcenter/NewFencePopover.h"
 #include "desktop/controlcenter/NewWorkspacePopover.h"
 #include "desktop/controlcenter/WorkspaceCardView.h"
-#include "desktop/shell/DesktopPanelManager.h"
+#include "desktop/panels/DesktopPanelManager.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>

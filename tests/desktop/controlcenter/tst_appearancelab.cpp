@@ -14,7 +14,7 @@
 #include "desktop/controlcenter/GlobalPhysicsCardView.h"
 #include "desktop/controlcenter/LabControls.h"
 #include "desktop/controlcenter/QuickControlSwitch.h"
-#include "desktop/shell/DesktopPanelManager.h"
+#include "desktop/panels/DesktopPanelManager.h"
 #include "support/FakeDesktopServices.h"
 
 #include <QComboBox>

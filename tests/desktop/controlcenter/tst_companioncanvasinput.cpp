@@ -15,7 +15,7 @@
 #include "desktop/controlcenter/CompanionSegmentedPicker.h"
 #include "desktop/controlcenter/CompanionSpatialCanvas.h"
 #include "desktop/controlcenter/ControlCenterPages.h"
-#include "desktop/shell/DesktopPanelManager.h"
+#include "desktop/panels/DesktopPanelManager.h"
 #include "support/FakeDesktopServices.h"
 #include "support/XTestPointer.h"
 #include "support/XvfbSession.h"

@@ -18,8 +18,8 @@
 #include "desktop/controlcenter/CompanionSegmentedPicker.h"
 #include "desktop/controlcenter/CompanionSpatialCanvas.h"
 #include "desktop/controlcenter/ControlCenterPages.h"
-#include "desktop/shell/DesktopPanelManager.h"
-#include "desktop/shell/TopPinnedContentView.h"
+#include "desktop/panels/DesktopPanelManager.h"
+#include "desktop/panels/TopPinnedContentView.h"
 #include "support/FakeDesktopServices.h"
 
 #include <QDir>

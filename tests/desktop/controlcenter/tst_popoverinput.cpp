@@ -21,7 +21,7 @@
 #include "desktop/controlcenter/NewWorkspacePopover.h"
 #include "desktop/controlcenter/SmartRuleCard.h"
 #include "desktop/controlcenter/WorkspacesAndFencesTabView.h"
-#include "desktop/shell/DesktopPanelManager.h"
+#include "desktop/panels/DesktopPanelManager.h"
 #include "platform/gui/CompositorWatch.h"
 #include "platform/gui/WindowGlass.h"
 #include "support/FakeDesktopServices.h"

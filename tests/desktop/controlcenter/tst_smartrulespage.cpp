@@ -13,7 +13,7 @@
 #include "desktop/controlcenter/QuickControlSwitch.h"
 #include "desktop/controlcenter/SmartRulesAndDryRunTabView.h"
 #include "desktop/controlcenter/support/HeaderFit.h"
-#include "desktop/shell/DesktopPanelManager.h"
+#include "desktop/panels/DesktopPanelManager.h"
 #include "support/FakeDesktopServices.h"
 
 #include <QAction>

@@ -13,7 +13,7 @@
 #include "desktop/controlcenter/NewWorkspacePopover.h"
 #include "desktop/controlcenter/WorkspaceCardView.h"
 #include "desktop/controlcenter/WorkspacesAndFencesTabView.h"
-#include "desktop/shell/DesktopPanelManager.h"
+#include "desktop/panels/DesktopPanelManager.h"
 #include "support/FakeDesktopServices.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "desktop/content/PortalEntryListView.h"
 #include "desktop/content/PortalEntryModel.h"
 #include "desktop/content/PortalTabView.h"
-#include "desktop/shell/DesktopFencePanel.h"
+#include "desktop/panels/DesktopFencePanel.h"
 #include "support/FakeDesktopServices.h"
 
 #include <QDir>

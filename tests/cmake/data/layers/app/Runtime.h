@@ -1,0 +1,3 @@
+#pragma once
+#include "desktop/controlcenter/Page.h"
+#include "desktop/content/Tile.h"

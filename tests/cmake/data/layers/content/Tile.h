@@ -1,0 +1,3 @@
+#pragma once
+#include "desktop/content/Other.h"
+#include "desktop/app/Runtime.h"

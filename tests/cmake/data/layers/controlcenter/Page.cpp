@@ -1,0 +1,2 @@
+#include "desktop/content/Tile.h"
+#  include <desktop/app/Runtime.h>
