@@ -418,6 +418,32 @@ QList<SmartRule> defaultRules(const std::optional<QUuid>& screenshotsFenceID,
     return rules;
 }
 
+SmartRule newCustomRule(const QList<SmartRule>& rules)
+{
+    qint64 highest = 50;
+    if (!rules.isEmpty()) {
+        highest = std::max_element(rules.cbegin(), rules.cend(), [](const SmartRule& a, const SmartRule& b) {
+                      return a.priority < b.priority;
+                  })->priority;
+    }
+    SmartRule rule;
+    rule.id = newUuid();
+    rule.name = QStringLiteral("新自定义规则");
+    rule.symbolName = QStringLiteral("wand.and.stars");
+    rule.isEnabled = true;
+    // An imported priority may be as high as the number goes: the new rule then shares it.
+    rule.priority = highest > std::numeric_limits<qint64>::max() - 10 ? highest : highest + 10;
+    rule.matchMode = RuleMatchMode::any;
+    rule.conditions = {RuleCondition{newUuid(), RuleConditionField::fileExtension, QStringLiteral("txt,md"), false}};
+    rule.targetSubfolderName = QStringLiteral("自定义归档");
+    return rule;
+}
+
+RuleCondition newCondition()
+{
+    return RuleCondition{newUuid(), RuleConditionField::fileNameContains, QString(), false};
+}
+
 DryRunMovePlan buildDryRunPlan(const QUrl& sourceDirectory, const QList<SmartRule>& rules,
                                const QList<FenceModel>& fences,
                                const std::optional<QUrl>& defaultBaseDirectory)

@@ -67,6 +67,12 @@ namespace mv::SmartRulesEngine {
                                             const std::optional<QUuid>& codeFenceID,
                                             const std::optional<QUrl>& baseDirectory);
 
+// The rule "添加规则" makes: ten above the highest priority of `rules` (50 for none), matching
+// any of one condition, extension "txt,md", into the subfolder "自定义归档".
+[[nodiscard]] SmartRule newCustomRule(const QList<SmartRule>& rules);
+// The condition "添加条件" appends: the name contains an empty text, not negated.
+[[nodiscard]] RuleCondition newCondition();
+
 // The preview of a tidy of `sourceDirectory`: its entries as a portal lists them (hidden
 // names skipped, no filter, folders first then by name), each tested against the enabled
 // rules by ascending priority (equal priorities in list order). A folder is only offered to

@@ -63,6 +63,10 @@ MorvanteelStore::MorvanteelStore(StoreLocations locations, Seeding seeding, Stor
         QMetaObject::invokeMethod(this, [this] { deliverSaveOutcomes(); }, Qt::QueuedConnection);
     });
 
+    m_burstSave.setSingleShot(true);
+    m_burstSave.setInterval(burstSaveDelayMs);
+    connect(&m_burstSave, &QTimer::timeout, this, &MorvanteelStore::save);
+
     if (seeding == Seeding::enabled)
         FolderPortalEngine::populateDemoDesktopIfNeeded(QUrl::fromLocalFile(m_demoRootPath));
     loadOrSeed(seeding);
@@ -72,6 +76,8 @@ MorvanteelStore::MorvanteelStore(StoreLocations locations, Seeding seeding, Stor
 MorvanteelStore::~MorvanteelStore()
 {
     // Whatever was saved reaches the disk before the store goes; nobody is left to be told how.
+    // A frame dragged just before the end must not be lost with the timer.
+    saveWaitingBurst();
     if (m_snapshotHeld)
         publishHeldSnapshot();
     m_saves.reset();
@@ -308,6 +314,28 @@ void MorvanteelStore::save()
     if (!m_stateFileProtected)
         m_saves->submitState(currentDocument());
     publishWidgetSnapshot();
+}
+
+void MorvanteelStore::saveAsAsked(SaveTiming timing)
+{
+    switch (timing) {
+    case SaveTiming::now:
+        save();
+        break;
+    case SaveTiming::afterBurst:
+        m_burstSave.start();
+        break;
+    case SaveTiming::later:
+        break;
+    }
+}
+
+void MorvanteelStore::saveWaitingBurst()
+{
+    if (!m_burstSave.isActive())
+        return;
+    m_burstSave.stop();
+    save();
 }
 
 void MorvanteelStore::flushPendingSaves()

@@ -5,6 +5,7 @@
 #include "core/models/BackupDocument.h"
 #include "core/models/MoveRecords.h"
 #include "core/models/WidgetSnapshot.h"
+#include "core/store/FileMoveOutcome.h"
 #include "core/store/PortalListingCache.h"
 #include "core/store/StoreEnvironment.h"
 #include "core/store/StoreRemovals.h"
@@ -12,12 +13,21 @@
 
 #include <QHash>
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace mv {
+
+// When a change reaches the state file.
+enum class SaveTiming {
+    now,        // at once
+    afterBurst, // once a burst of such changes is over: a panel dragged writes its frame many
+                // times a second, and only where it comes to rest needs the disk
+    later,      // with the next save, whatever asks for it: a field still being typed into
+};
 
 // An error the store hands to its caller: the backup export and import.
 struct StoreError {
@@ -38,6 +48,8 @@ class MorvanteelStore final : public QObject {
 public:
     static inline const QString appGroupIdentifier = QStringLiteral("group.morvanteel.shared");
     static inline const QString widgetDefaultsKey = QStringLiteral("Morvanteel.WidgetSnapshot.JSON");
+    // How long a burst of changes saved SaveTiming::afterBurst stays quiet before it is saved.
+    static constexpr int burstSaveDelayMs = 180;
 
     // Loads the state file, or quarantines an unusable one and, with seeding on, starts from the
     // demo seed. Everything is done when the constructor returns.
@@ -64,8 +76,10 @@ public:
     const std::optional<QString>& lastStatusMessage() const { return m_lastStatusMessage; }
 
     // Direct writes, for callers that change a published property themselves and then call
-    // save(). Frames and styles with numbers that are not finite are refused (false): they
-    // could never be written to the state file.
+    // save(); a user's action has its own operation below. The program's views write only the
+    // preferences, the selection and the status line this way; the other four serve tests and
+    // benches that lay out a state to start from. Frames and styles with numbers that are not
+    // finite are refused (false): they could never be written to the state file.
     void setWorkspaces(QList<WorkspaceProfile> workspaces);
     void setActiveWorkspaceID(const QUuid& id);
     bool setFences(QList<FenceModel> fences);
@@ -91,6 +105,9 @@ public:
     // Waits until everything saved so far is on disk and its outcome is in lastSaveError (and
     // the status line). Called before reading the files back and before the program ends.
     void flushPendingSaves();
+    // Saves now what waits for its burst to end, if anything does: the program is about to end.
+    // The store does the same when it goes.
+    void saveWaitingBurst();
     // Replaces workspaces, active workspace, fences and rules by the demo seed, keeps every
     // preference but the demo folder path, and saves.
     void resetToDefaults(bool reseedDemoFiles);
@@ -132,7 +149,8 @@ public:
     void toggleCollapse(const QUuid& fenceID);
     void setCollapsed(const QUuid& fenceID, bool collapsed);
     void renameFence(const QUuid& fenceID, const QString& title);
-    void updateDesktopFrame(const QUuid& fenceID, const FenceFrameRect& frame);
+    // A fence's frame on the desktop, in memory at once and saved as `timing` says.
+    void updateDesktopFrame(const QUuid& fenceID, const FenceFrameRect& frame, SaveTiming timing = SaveTiming::now);
     void updateCanvasFrame(const QUuid& fenceID, const FenceFrameRect& frame);
 
     // -- tab content -----------------------------------------------------------------------
@@ -153,24 +171,35 @@ public:
     void updateNoteText(const QString& text, const QUuid& fenceID);
 
     // -- smart rules ------------------------------------------------------------------------
+    // Applies `change` to the rule with `ruleID` and saves as `timing` says. `change` returns
+    // false to refuse, leaving the rule as it was. False when no rule has the id or the change
+    // was refused; nothing is saved then. Not undoable.
+    bool changeSmartRule(const QUuid& ruleID, const std::function<bool(SmartRule&)>& change,
+                         SaveTiming timing = SaveTiming::now);
+    // Appends the rule "添加规则" makes (newCustomRule) and saves; returns it. Not undoable.
+    SmartRule addSmartRule();
     // Removes every rule with the id, undoably; saves when one went.
     void deleteSmartRule(const QUuid& ruleID);
     // Puts `rules` in place of the whole list ("重置默认"), undoably; saves.
     void replaceSmartRules(QList<SmartRule> rules);
 
     // -- file moves, smart tidy, undo and redo --------------------------------------------
-    bool moveFiles(const QList<QUrl>& files, const QUuid& portalFenceID);
+    // Moves files into the folder of the fence's portal tab; the moves made are recorded for
+    // undo and the status says what happened. Refused, with its reason as the status, when the
+    // fence's active tab is bound to no folder.
+    FileMoveOutcome moveFiles(const QList<QUrl>& files, const QUuid& portalFenceID);
     // The same move into a folder the caller names (a folder tile, a subfolder shown), with the
     // same record, status and save. A folder that is not there is refused, never made.
-    bool moveFilesToExplicitDirectory(const QList<QUrl>& files, const QUrl& directory);
+    FileMoveOutcome moveFilesToExplicitDirectory(const QList<QUrl>& files, const QUrl& directory);
     DryRunMovePlan buildSmartTidyDryRun(const std::optional<QString>& sourceDirectory = std::nullopt) const;
     bool executeSmartTidyPlan(const DryRunMovePlan& plan);
     // Undo and redo take the newest entry of their stack, whether a batch of moves or a deletion.
     bool undoLastFileOperation();
     bool redoLastFileOperation();
     // Records a batch of moves made outside the store (the fence content's move into an opened
-    // subfolder): pushed for undo, redo cleared, status label + `statusSuffix`, saved.
-    void recordFileOperation(const FolderPortalEngine::MoveBatch& batch, const QString& statusSuffix);
+    // subfolder): pushed for undo, redo cleared, status label + `statusSuffix`, saved. Returns
+    // the transaction as recorded; none, recording nothing, for a batch without moves.
+    std::optional<UndoTransaction> recordFileOperation(const FolderPortalEngine::MoveBatch& batch, const QString& statusSuffix);
 
     // -- search and display switches ------------------------------------------------------
     QList<SpotSearchResult> spotSearch(const QString& query) const;
@@ -182,7 +211,10 @@ public:
     QList<PortalScanResult> portalHeads(const QList<FenceTab>& tabs, qsizetype limit) const;
     void togglePeek();
     void setPeek(bool active);
+    // The curtain hides every fence of the desktop; saved at once.
+    void setDesktopCurtainHidden(bool hidden);
     void toggleDesktopCurtain();
+    void setGlobalLayoutLocked(bool locked);
     void toggleGlobalLayoutLock();
 
     // -- backup ---------------------------------------------------------------------------
@@ -239,9 +271,16 @@ private:
     // saving thread as `later` says.
     WidgetSnapshotPayload buildWidgetSnapshot(QList<StoreSaveQueue::LaterItems>* later) const;
 
+    void saveAsAsked(SaveTiming timing);
+
     void setUndoStack(QList<UndoTransaction> stack);
     // Moves into `folder` (a standardized absolute path) and records what moved.
-    bool moveFilesIntoFolder(const QList<QUrl>& files, const QString& folder);
+    FileMoveOutcome moveFilesIntoFolder(const QList<QUrl>& files, const QString& folder);
+    // Records what a batch of moves did, the part made before a failure too; the status ends
+    // with `suffix` after a batch that went whole.
+    FileMoveOutcome recordMoveResult(const FolderPortalEngine::MoveResult& result, const QString& suffix);
+    // A refusal, with its reason as the status.
+    FileMoveOutcome refuseMove(const QString& reason);
     void setRedoStack(QList<UndoTransaction> stack);
     // The undo key's hint after an undoable action's status: "（可用 Ctrl+Z 撤销）".
     static QString undoKeyHint();
@@ -296,6 +335,9 @@ private:
     // The notes as searches compare them, folded once a change rather than once a keystroke.
     mutable SpotSearchEngine::FoldedTexts m_foldedTexts;
     bool m_snapshotHeld = false;
+
+    // The save that waits for a burst of changes to end (SaveTiming::afterBurst).
+    QTimer m_burstSave;
 
     std::optional<QString> m_lastSaveError;
     // Set when an unusable state file could not be preserved: this run must not write over it.

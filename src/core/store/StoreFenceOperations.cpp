@@ -1,7 +1,8 @@
-// The store's operations on workspaces, fences and the content of their tabs. Each one
-// re-reads what it changes by id at the moment it runs and ends with one save; a refused
-// operation writes nothing and does not save.
+// The store's operations on workspaces, fences, the content of their tabs and the smart
+// rules. Each one re-reads what it changes by id at the moment it runs and ends with one save
+// (or asks for it as its caller says); a refused operation writes nothing and does not save.
 
+#include "core/engine/SmartRulesEngine.h"
 #include "core/store/FiniteNumbers.h"
 #include "core/store/MorvanteelStore.h"
 
@@ -217,13 +218,13 @@ void MorvanteelStore::renameFence(const QUuid& fenceID, const QString& title)
         save();
 }
 
-void MorvanteelStore::updateDesktopFrame(const QUuid& fenceID, const FenceFrameRect& frame)
+void MorvanteelStore::updateDesktopFrame(const QUuid& fenceID, const FenceFrameRect& frame, SaveTiming timing)
 {
     if (modifyFence(fenceID, [&](FenceModel& fence) {
             fence.desktopFrame = frame;
             return true;
         }))
-        save();
+        saveAsAsked(timing);
 }
 
 void MorvanteelStore::updateCanvasFrame(const QUuid& fenceID, const FenceFrameRect& frame)
@@ -349,6 +350,30 @@ void MorvanteelStore::toggleTask(const QUuid& taskID, const QUuid& fenceID)
 void MorvanteelStore::updateNoteText(const QString& text, const QUuid& fenceID)
 {
     updateActiveTab(fenceID, [&](FenceTab& tab) { tab.noteText = text; });
+}
+
+// -- smart rules --------------------------------------------------------------------------
+
+bool MorvanteelStore::changeSmartRule(const QUuid& ruleID, const std::function<bool(SmartRule&)>& change,
+                                      SaveTiming timing)
+{
+    QList<SmartRule> rules = m_smartRules;
+    const auto rule = std::find_if(rules.begin(), rules.end(), [&](const SmartRule& r) { return r.id == ruleID; });
+    if (rule == rules.end() || !change(*rule))
+        return false;
+    setSmartRules(std::move(rules));
+    saveAsAsked(timing);
+    return true;
+}
+
+SmartRule MorvanteelStore::addSmartRule()
+{
+    SmartRule rule = SmartRulesEngine::newCustomRule(m_smartRules);
+    QList<SmartRule> rules = m_smartRules;
+    rules.append(rule);
+    setSmartRules(std::move(rules));
+    save();
+    return rule;
 }
 
 } // namespace mv

@@ -102,11 +102,12 @@ QString MorvanteelStore::undoKeyHint()
     return withPlatformWords(QStringLiteral("（可用 ⌘Z 撤销）"));
 }
 
-void MorvanteelStore::recordFileOperation(const FolderPortalEngine::MoveBatch& batch, const QString& statusSuffix)
+std::optional<UndoTransaction> MorvanteelStore::recordFileOperation(const FolderPortalEngine::MoveBatch& batch,
+                                                                    const QString& statusSuffix)
 {
     // Nothing moved, nothing to undo.
     if (batch.transaction.moves.isEmpty())
-        return;
+        return std::nullopt;
     UndoTransaction transaction = batch.transaction;
     transaction.timestamp = m_environment.now();
     m_moveIdentities.insert(transaction.id, batch.identities);
@@ -117,51 +118,55 @@ void MorvanteelStore::recordFileOperation(const FolderPortalEngine::MoveBatch& b
     forgetRedoEntries();
     setLastStatusMessage(transaction.label + statusSuffix);
     save();
+    return transaction;
 }
 
-bool MorvanteelStore::moveFiles(const QList<QUrl>& files, const QUuid& portalFenceID)
+FileMoveOutcome MorvanteelStore::moveFiles(const QList<QUrl>& files, const QUuid& portalFenceID)
 {
     const auto target = fence(portalFenceID);
     const FenceTab* tab = target ? target->activeTab() : nullptr;
-    if (!tab || tab->kind != FenceKind::portal || !tab->portalPath || !FolderPortalEngine::isBoundPath(*tab->portalPath)) {
-        setLastStatusMessage(unboundMessage);
-        return false;
-    }
+    if (!tab || tab->kind != FenceKind::portal || !tab->portalPath || !FolderPortalEngine::isBoundPath(*tab->portalPath))
+        return refuseMove(unboundMessage);
     return moveFilesIntoFolder(files, filepaths::standardizedOrRelative(*tab->portalPath));
 }
 
-bool MorvanteelStore::moveFilesToExplicitDirectory(const QList<QUrl>& files, const QUrl& directory)
+FileMoveOutcome MorvanteelStore::moveFilesToExplicitDirectory(const QList<QUrl>& files, const QUrl& directory)
 {
     // Only a local absolute path is a folder here; anything else is refused under its own name.
     const std::optional<QString> local = directory.isLocalFile() ? filepaths::localPath(directory) : std::nullopt;
     if (!local || !FolderPortalEngine::isBoundPath(*local)) {
-        setLastStatusMessage(FolderPortalEngine::PortalOperationError::destinationNotDirectory(
-                                 local.value_or(directory.toString()))
-                                 .errorDescription());
-        return false;
+        return refuseMove(FolderPortalEngine::PortalOperationError::destinationNotDirectory(
+                              local.value_or(directory.toString()))
+                              .errorDescription());
     }
     return moveFilesIntoFolder(files, filepaths::standardizedOrRelative(*local));
 }
 
-bool MorvanteelStore::moveFilesIntoFolder(const QList<QUrl>& files, const QString& folder)
+FileMoveOutcome MorvanteelStore::moveFilesIntoFolder(const QList<QUrl>& files, const QString& folder)
 {
     // A folder that is gone is not made again under the user's hands: the drop is refused.
-    if (!FolderPortalEngine::isBoundFolder(folder)) {
-        setLastStatusMessage(FolderPortalEngine::PortalOperationError::destinationNotDirectory(folder).errorDescription());
-        return false;
-    }
+    if (!FolderPortalEngine::isBoundFolder(folder))
+        return refuseMove(FolderPortalEngine::PortalOperationError::destinationNotDirectory(folder).errorDescription());
+    return recordMoveResult(FolderPortalEngine::moveFiles(files, QUrl::fromLocalFile(folder)), undoKeyHint());
+}
 
-    const auto result = FolderPortalEngine::moveFiles(files, QUrl::fromLocalFile(folder));
-    if (!result) {
-        const FolderPortalEngine::MoveFailure& failure = result.error();
-        if (failure.completed.transaction.moves.isEmpty())
-            setLastStatusMessage(FolderPortalEngine::errorDescription(failure.error));
-        else
-            recordFileOperation(failure.completed, partialSuffix(undoKeyHint(), failure.error));
-        return false;
-    }
-    recordFileOperation(result.value(), undoKeyHint());
-    return true;
+FileMoveOutcome MorvanteelStore::refuseMove(const QString& reason)
+{
+    setLastStatusMessage(reason);
+    return FileMoveOutcome{FileMoveOutcome::Kind::refused, std::nullopt};
+}
+
+FileMoveOutcome MorvanteelStore::recordMoveResult(const FolderPortalEngine::MoveResult& result, const QString& suffix)
+{
+    if (result)
+        return FileMoveOutcome{FileMoveOutcome::Kind::moved, recordFileOperation(result.value(), suffix)};
+    const FolderPortalEngine::MoveFailure& failure = result.error();
+    // A failure that moved nothing has only its reason to say; what moved before the batch
+    // stopped stays moved and is recorded like any move.
+    if (failure.completed.transaction.moves.isEmpty())
+        setLastStatusMessage(FolderPortalEngine::errorDescription(failure.error));
+    return FileMoveOutcome{FileMoveOutcome::Kind::failed,
+                           recordFileOperation(failure.completed, partialSuffix(suffix, failure.error))};
 }
 
 DryRunMovePlan MorvanteelStore::buildSmartTidyDryRun(const std::optional<QString>& sourceDirectory) const
@@ -175,17 +180,7 @@ DryRunMovePlan MorvanteelStore::buildSmartTidyDryRun(const std::optional<QString
 
 bool MorvanteelStore::executeSmartTidyPlan(const DryRunMovePlan& plan)
 {
-    const auto result = SmartRulesEngine::executePlan(plan);
-    if (!result) {
-        const FolderPortalEngine::MoveFailure& failure = result.error();
-        if (failure.completed.transaction.moves.isEmpty())
-            setLastStatusMessage(FolderPortalEngine::errorDescription(failure.error));
-        else
-            recordFileOperation(failure.completed, partialSuffix(tidySuffix(), failure.error));
-        return false;
-    }
-    recordFileOperation(result.value(), tidySuffix());
-    return true;
+    return recordMoveResult(SmartRulesEngine::executePlan(plan), tidySuffix()).moved();
 }
 
 namespace {

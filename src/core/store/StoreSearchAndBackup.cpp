@@ -173,20 +173,30 @@ void MorvanteelStore::setPeek(bool active)
     save();
 }
 
-void MorvanteelStore::toggleDesktopCurtain()
+void MorvanteelStore::setDesktopCurtainHidden(bool hidden)
 {
     GlobalPreferences preferences = m_preferences;
-    preferences.isDesktopCurtainHidden = !preferences.isDesktopCurtainHidden;
+    preferences.isDesktopCurtainHidden = hidden;
+    setPreferences(std::move(preferences));
+    save();
+}
+
+void MorvanteelStore::toggleDesktopCurtain()
+{
+    setDesktopCurtainHidden(!m_preferences.isDesktopCurtainHidden);
+}
+
+void MorvanteelStore::setGlobalLayoutLocked(bool locked)
+{
+    GlobalPreferences preferences = m_preferences;
+    preferences.isLayoutLocked = locked;
     setPreferences(std::move(preferences));
     save();
 }
 
 void MorvanteelStore::toggleGlobalLayoutLock()
 {
-    GlobalPreferences preferences = m_preferences;
-    preferences.isLayoutLocked = !preferences.isLayoutLocked;
-    setPreferences(std::move(preferences));
-    save();
+    setGlobalLayoutLocked(!m_preferences.isLayoutLocked);
 }
 
 // -- backup ---------------------------------------------------------------------------------

@@ -77,12 +77,13 @@ std::optional<FenceItem> CuratedTabView::newItem(const QString& title, const QSt
 }
 
 CuratedTabView::CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, platform::DesktopServices& services,
-                               DesignEnvironment* environment, QWidget* parent)
+                               DesignEnvironment* environment, FenceDropHandling* drops, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_fenceID(fenceID)
     , m_services(services)
     , m_environment(environment)
+    , m_drops(drops)
 {
     setAcceptDrops(true);
     auto* column = new QVBoxLayout(this);
@@ -314,22 +315,22 @@ void CuratedTabView::addItemFromPopover()
 
 void CuratedTabView::dragEnterEvent(QDragEnterEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_drops, event);
 }
 
 void CuratedTabView::dragMoveEvent(QDragMoveEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_drops, event);
 }
 
 void CuratedTabView::dragLeaveEvent(QDragLeaveEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_drops, event);
 }
 
 void CuratedTabView::dropEvent(QDropEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_drops, event);
 }
 
 } // namespace mv

@@ -21,6 +21,7 @@ namespace mv {
 
 class CuratedItemListView;
 class CuratedItemModel;
+class FenceDropHandling;
 class LiquidGlassBadge;
 class LiquidGlassButton;
 class MorvanteelStore;
@@ -43,8 +44,9 @@ public:
     static std::optional<FenceItem> newItem(const QString& title, const QString& target, FenceItemKind kind,
                                             const QUuid& id);
 
+    // Files dragged onto it go to `drops`, the handling of its fence; none refuses them.
     CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, platform::DesktopServices& services,
-                   DesignEnvironment* environment, QWidget* parent = nullptr);
+                   DesignEnvironment* environment, FenceDropHandling* drops = nullptr, QWidget* parent = nullptr);
     ~CuratedTabView() override;
 
     // Shows `tab`, the active curated tab of `fence` as the store holds it now.
@@ -96,6 +98,7 @@ private:
     QUuid m_fenceID;
     platform::DesktopServices& m_services;
     QPointer<DesignEnvironment> m_environment;
+    QPointer<FenceDropHandling> m_drops;
     LiquidGlassBadge* m_badge;
     LiquidGlassButton* m_addButton;
     mutable CuratedAddItemPopover* m_popover = nullptr;

@@ -29,8 +29,8 @@ bool isFolder(const QString& path)
 
 } // namespace
 
-FenceDropHandling::FenceDropHandling(MorvanteelStore& store, PortalBrowser& browser, QWidget* fenceView)
-    : QObject(fenceView)
+FenceDropHandling::FenceDropHandling(MorvanteelStore& store, PortalBrowser& browser, QObject* parent)
+    : QObject(parent)
     , m_store(store)
     , m_browser(browser)
 {
@@ -38,18 +38,8 @@ FenceDropHandling::FenceDropHandling(MorvanteelStore& store, PortalBrowser& brow
 
 FenceDropHandling::~FenceDropHandling() = default;
 
-FenceDropHandling* FenceDropHandling::of(const QWidget* widget)
+void FenceDropHandling::forward(FenceDropHandling* handling, QEvent* event, const std::optional<QUrl>& folderTile)
 {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if (auto* handling = w->findChild<FenceDropHandling*>(QString(), Qt::FindDirectChildrenOnly))
-            return handling;
-    }
-    return nullptr;
-}
-
-void FenceDropHandling::forward(const QWidget* view, QEvent* event, const std::optional<QUrl>& folderTile)
-{
-    FenceDropHandling* handling = of(view);
     if (!handling) {
         event->ignore();
         return;
@@ -225,15 +215,14 @@ Qt::DropAction FenceDropHandling::handleDroppedFiles(const QList<QUrl>& urls, co
     case Route::refused:
         return Qt::IgnoreAction;
     case Route::intoFolder:
-        return moveFiles(urls, *folderTile) ? Qt::MoveAction : Qt::IgnoreAction;
+        return answerFor(moveFiles(urls, *folderTile));
     case Route::intoShownFolder: {
         const std::optional<QUrl> shown = m_browser.currentPortalURL();
         const std::optional<QUrl> root = m_browser.rootPortalURL();
         // Inside a subfolder the folder shown is an explicit one; at the root it is the fence's.
         if (shown && root && *shown != *root)
-            return moveFiles(urls, *shown) ? Qt::MoveAction : Qt::IgnoreAction;
-        const QUuid fenceID = m_browser.fenceID();
-        return moveAndShow([&] { return m_store.moveFiles(urls, fenceID); }) ? Qt::MoveAction : Qt::IgnoreAction;
+            return answerFor(moveFiles(urls, *shown));
+        return answerFor(relisted(m_store.moveFiles(urls, m_browser.fenceID())));
     }
     case Route::addToCurated: {
         QList<FenceItem> items;
@@ -247,20 +236,24 @@ Qt::DropAction FenceDropHandling::handleDroppedFiles(const QList<QUrl>& urls, co
     return Qt::IgnoreAction;
 }
 
-bool FenceDropHandling::moveFiles(const QList<QUrl>& urls, const QUrl& toExplicitDirectory)
+FileMoveOutcome FenceDropHandling::moveFiles(const QList<QUrl>& urls, const QUrl& toExplicitDirectory)
 {
-    return moveAndShow([&] { return m_store.moveFilesToExplicitDirectory(urls, toExplicitDirectory); });
+    return relisted(m_store.moveFilesToExplicitDirectory(urls, toExplicitDirectory));
 }
 
-bool FenceDropHandling::moveAndShow(const std::function<bool()>& move)
+FileMoveOutcome FenceDropHandling::relisted(FileMoveOutcome outcome)
 {
-    const qsizetype recorded = m_store.undoStack().size();
-    const bool moved = move();
-    // Listed at once, before any folder event: also after a batch that stopped part-way, whose
-    // moved files are on the undo stack although the batch as a whole failed.
-    if (moved || m_store.undoStack().size() != recorded)
+    // Also after a batch that stopped part-way: its moved files are elsewhere although the
+    // batch as a whole failed.
+    if (outcome.moved() || outcome.movedAny())
         m_browser.rescan();
-    return moved;
+    return outcome;
+}
+
+Qt::DropAction FenceDropHandling::answerFor(const FileMoveOutcome& outcome)
+{
+    // Move only when every file went: a source told Move may treat its files as gone.
+    return outcome.moved() ? Qt::MoveAction : Qt::IgnoreAction;
 }
 
 void FenceDropHandling::setDropTargeted(bool targeted)
@@ -268,8 +261,7 @@ void FenceDropHandling::setDropTargeted(bool targeted)
     if (m_isDropTargeted == targeted)
         return;
     m_isDropTargeted = targeted;
-    if (onDropHighlightChanged)
-        onDropHighlightChanged(targeted);
+    Q_EMIT dropTargetedChanged(targeted);
 }
 
 } // namespace mv

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/models/FenceModels.h"
+#include "core/store/FileMoveOutcome.h"
 
 #include <QList>
 #include <QObject>
 #include <QUrl>
 #include <QUuid>
 
-#include <functional>
 #include <optional>
 
 class QDragEnterEvent;
@@ -16,7 +16,6 @@ class QDragMoveEvent;
 class QDropEvent;
 class QEvent;
 class QMimeData;
-class QWidget;
 
 namespace mv {
 
@@ -29,8 +28,9 @@ class PortalBrowser;
 //
 // It decides at enter and at every move, so that only a drag it will take highlights the fence,
 // and it tells the drag source Move only when files really moved: a source told Move may treat
-// its files as gone. The views of a fence forward their drag events here (forward()); they
-// find it through of(), so they need to know nothing of the fence around them.
+// its files as gone. The fence content hands it to the views it makes, which forward their drag
+// events here (forward()) and need to know nothing else of the fence around them. It holds the
+// drop highlight; the fence content shows it.
 class FenceDropHandling final : public QObject {
     Q_OBJECT
 public:
@@ -42,15 +42,13 @@ public:
         addToCurated,    // items of the curated tab
     };
 
-    // `fenceView` owns it and is where of() finds it.
-    FenceDropHandling(MorvanteelStore& store, PortalBrowser& browser, QWidget* fenceView);
+    FenceDropHandling(MorvanteelStore& store, PortalBrowser& browser, QObject* parent = nullptr);
     ~FenceDropHandling() override;
 
-    // The handling of the fence that `widget` lies in; null outside a fence.
-    static FenceDropHandling* of(const QWidget* widget);
-    // Hands a drag event of `view` to its fence's handling; one outside a fence is refused.
+    // Hands a drag event to `handling`; without one (a view outside a fence) it is refused.
     // `folderTile` is the folder entry under the pointer, if any.
-    static void forward(const QWidget* view, QEvent* event, const std::optional<QUrl>& folderTile = std::nullopt);
+    static void forward(FenceDropHandling* handling, QEvent* event,
+                        const std::optional<QUrl>& folderTile = std::nullopt);
 
     // The local file URLs the drag carries, in order; others are left out.
     static QList<QUrl> localFileURLs(const QMimeData* mime);
@@ -70,12 +68,16 @@ public:
     Qt::DropAction handleDroppedFiles(const QList<QUrl>& urls, const std::optional<QUrl>& folderTile,
                                       Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
     // A move into `directory` through the store; the listing is shown anew at once when
-    // anything moved. True when the whole batch moved.
-    bool moveFiles(const QList<QUrl>& urls, const QUrl& toExplicitDirectory);
+    // anything moved.
+    FileMoveOutcome moveFiles(const QList<QUrl>& urls, const QUrl& toExplicitDirectory);
 
+    // Whether a drag that will be taken hovers the fence: the fence is highlighted.
     bool isDropTargeted() const { return m_isDropTargeted; }
-    // A drag that will be taken hovers the fence, or has left it.
-    std::function<void(bool)> onDropHighlightChanged;
+    void setDropTargeted(bool targeted);
+
+Q_SIGNALS:
+    // A drag that will be taken came over the fence, or has left it.
+    void dropTargetedChanged(bool targeted);
 
 private:
     // The action a drag would be answered with now; Ignore when it is refused.
@@ -83,8 +85,10 @@ private:
                                   const std::optional<QUrl>& folderTile) const;
     // Accepts or refuses an enter or a move, and highlights accordingly.
     void answer(QDragMoveEvent* event, const std::optional<QUrl>& folderTile);
-    void setDropTargeted(bool targeted);
-    bool moveAndShow(const std::function<bool()>& move);
+    // Shows the listing anew when the store's move moved anything, the part of a batch that
+    // stopped too, before any folder event does.
+    FileMoveOutcome relisted(FileMoveOutcome outcome);
+    static Qt::DropAction answerFor(const FileMoveOutcome& outcome);
 
     MorvanteelStore& m_store;
     PortalBrowser& m_browser;

@@ -74,7 +74,11 @@ MacFenceContentView::MacFenceContentView(MorvanteelStore& store, const QUuid& fe
 
     // The whole fence takes file drops; the views inside forward theirs to the same handling.
     setAcceptDrops(true);
-    m_dropHandling->onDropHighlightChanged = [this](bool targeted) { setDropTargeted(targeted); };
+    // Only the glass shows the highlight: the body and its listing stay as they are.
+    connect(m_dropHandling, &FenceDropHandling::dropTargetedChanged, this, [this] {
+        if (const std::optional<FenceModel> fence = m_store.fence(m_fenceID))
+            refreshSurface(*fence);
+    });
 
     buildTrailingActions();
     m_header->onToggleCollapse = [this] {
@@ -117,7 +121,7 @@ FenceTabStripView* MacFenceContentView::tabStrip() const
 PortalTabView* MacFenceContentView::portalTab() const
 {
     if (!m_portalTab) {
-        m_portalTab = new PortalTabView(m_store, *m_portalBrowser, m_services, m_environment);
+        m_portalTab = new PortalTabView(m_store, *m_portalBrowser, m_services, m_environment, m_dropHandling);
         m_portalTab->onTogglePreview = m_onTogglePortalPreview;
         m_portalTab->onPresentPreview = m_onPresentPortalPreview;
         m_body->addWidget(m_portalTab);
@@ -140,7 +144,7 @@ CuratedTabView* MacFenceContentView::curatedTab() const
     if (m_curatedTab)
         return m_curatedTab;
     auto* self = const_cast<MacFenceContentView*>(this);
-    m_curatedTab = new CuratedTabView(m_store, m_fenceID, m_services, m_environment);
+    m_curatedTab = new CuratedTabView(m_store, m_fenceID, m_services, m_environment, m_dropHandling);
     m_curatedTab->onOpenSpotSearch = [self] {
         if (self->m_callbacks.onOpenSpotSearch)
             self->m_callbacks.onOpenSpotSearch();
@@ -249,7 +253,7 @@ void MacFenceContentView::refreshSurface(const FenceModel& fence)
     // 46-high window of a rolled-up fence.
     m_surface->setMaximumHeight(isRolledUp(fence) ? FenceHeaderView::fixedHeight : QWIDGETSIZE_MAX);
     m_surface->setModifier(liquidGlassSurface(fence.style.tint, fence.style.cornerRadius, fence.style.glassOpacity,
-                                              true, isRolledUp(fence), m_isDropTargeted || selected));
+                                              true, isRolledUp(fence), m_dropHandling->isDropTargeted() || selected));
 }
 
 void MacFenceContentView::refreshHeader(const FenceModel& fence)
@@ -328,14 +332,14 @@ void MacFenceContentView::refreshBody(const FenceModel& fence)
 
 // -- the portal watcher, while shown ----------------------------------------------------------
 
+bool MacFenceContentView::isDropTargeted() const
+{
+    return m_dropHandling->isDropTargeted();
+}
+
 void MacFenceContentView::setDropTargeted(bool targeted)
 {
-    if (m_isDropTargeted == targeted)
-        return;
-    m_isDropTargeted = targeted;
-    // Only the glass shows it: the body and its listing stay as they are.
-    if (const std::optional<FenceModel> fence = m_store.fence(m_fenceID))
-        refreshSurface(*fence);
+    m_dropHandling->setDropTargeted(targeted);
 }
 
 void MacFenceContentView::showEvent(QShowEvent* event)
@@ -352,22 +356,22 @@ void MacFenceContentView::hideEvent(QHideEvent* event)
 
 void MacFenceContentView::dragEnterEvent(QDragEnterEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_dropHandling, event);
 }
 
 void MacFenceContentView::dragMoveEvent(QDragMoveEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_dropHandling, event);
 }
 
 void MacFenceContentView::dragLeaveEvent(QDragLeaveEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_dropHandling, event);
 }
 
 void MacFenceContentView::dropEvent(QDropEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_dropHandling, event);
 }
 
 // -- header actions ---------------------------------------------------------------------------

@@ -58,8 +58,8 @@ public:
     FenceDropHandling* dropHandling() const { return m_dropHandling; }
 
     bool isHoverUnrolled() const { return m_isHoverUnrolled; }
-    // A file drag hovers the fence: the glass is highlighted.
-    bool isDropTargeted() const { return m_isDropTargeted; }
+    // A file drag hovers the fence: the glass is highlighted. The drop handling holds it.
+    bool isDropTargeted() const;
     void setDropTargeted(bool targeted);
 
     // A curated item's link in the program's scheme that is none of the requests the curated
@@ -124,7 +124,6 @@ private:
 
     PortalBrowser* m_portalBrowser;
     FenceDropHandling* m_dropHandling;
-    bool m_isDropTargeted = false;
 
     LiquidGlassSurfaceFrame* m_surface;
     FenceHeaderView* m_header;

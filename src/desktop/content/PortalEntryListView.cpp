@@ -35,10 +35,11 @@ PortalGridColumns PortalGridColumns::fit(qreal availableWidth, double iconScale)
 }
 
 // The grid's last row of gaps is its bottom padding.
-PortalEntryListView::PortalEntryListView(DesignEnvironment* environment, QWidget* parent)
+PortalEntryListView::PortalEntryListView(DesignEnvironment* environment, FenceDropHandling* drops, QWidget* parent)
     : TileGridListView(environment, ActivationGesture::doubleClick,
                        {verticalPadding, int(TileGridColumns::spacing), verticalPadding}, PortalEntryModel::EntryIDRole,
                        parent)
+    , m_drops(drops)
 {
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -206,22 +207,22 @@ void PortalEntryListView::contextMenuEvent(QContextMenuEvent* event)
 
 void PortalEntryListView::dragEnterEvent(QDragEnterEvent* event)
 {
-    FenceDropHandling::forward(this, event, folderTileAt(*this, event->position().toPoint()));
+    FenceDropHandling::forward(m_drops, event, folderTileAt(*this, event->position().toPoint()));
 }
 
 void PortalEntryListView::dragMoveEvent(QDragMoveEvent* event)
 {
-    FenceDropHandling::forward(this, event, folderTileAt(*this, event->position().toPoint()));
+    FenceDropHandling::forward(m_drops, event, folderTileAt(*this, event->position().toPoint()));
 }
 
 void PortalEntryListView::dragLeaveEvent(QDragLeaveEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_drops, event);
 }
 
 void PortalEntryListView::dropEvent(QDropEvent* event)
 {
-    FenceDropHandling::forward(this, event, folderTileAt(*this, event->position().toPoint()));
+    FenceDropHandling::forward(m_drops, event, folderTileAt(*this, event->position().toPoint()));
 }
 
 } // namespace mv

@@ -5,11 +5,14 @@
 #include "desktop/content/TileGridColumns.h"
 #include "desktop/content/TileGridListView.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <optional>
 
 namespace mv {
 
+class FenceDropHandling;
 class PortalEntryDelegate;
 
 // The grid's columns, at least max(iconScale × 82, 70) wide.
@@ -28,7 +31,9 @@ class PortalEntryListView final : public TileGridListView {
 public:
     static constexpr int verticalPadding = 6;
 
-    explicit PortalEntryListView(DesignEnvironment* environment, QWidget* parent = nullptr);
+    // Files dragged onto it go to `drops`, the handling of its fence, with the folder tile under
+    // the pointer; none refuses them.
+    PortalEntryListView(DesignEnvironment* environment, FenceDropHandling* drops, QWidget* parent = nullptr);
 
     void setSelectedEntryID(const std::optional<QString>& entryID);
     const std::optional<QString>& selectedEntryID() const { return m_selectedEntryID; }
@@ -84,6 +89,7 @@ private:
     void beginDrag(const QModelIndex& index, const QPointF& position);
 
     PortalEntryDelegate* m_delegate;
+    QPointer<FenceDropHandling> m_drops;
     std::optional<QString> m_selectedEntryID;
     std::optional<Press> m_press;
     // A left press on empty space went on to the window; its moves and release follow it.

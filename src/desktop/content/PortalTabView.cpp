@@ -78,12 +78,13 @@ QString PortalTabView::trashFailedStatus(const QString& name, const QString& rea
 }
 
 PortalTabView::PortalTabView(MorvanteelStore& store, PortalBrowser& browser, platform::DesktopServices& services,
-                             DesignEnvironment* environment, QWidget* parent)
+                             DesignEnvironment* environment, FenceDropHandling* drops, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_browser(browser)
     , m_services(services)
     , m_environment(environment)
+    , m_drops(drops)
 {
     setAcceptDrops(true);
 
@@ -157,7 +158,7 @@ PortalTabView::PortalTabView(MorvanteelStore& store, PortalBrowser& browser, pla
     m_states->addWidget(m_statePage);
 
     m_model = new PortalEntryModel(this);
-    m_list = new PortalEntryListView(environment, m_states);
+    m_list = new PortalEntryListView(environment, drops, m_states);
     m_list->setObjectName(QStringLiteral("portalEntries"));
     m_list->setModel(m_model);
     m_list->onEntryPressed = [this](const QModelIndex& index) { entryPressed(index); };
@@ -471,7 +472,7 @@ void PortalTabView::moveEntryToFence(const PortalFileEntry& entry, const QUuid& 
 {
     const QPointer<PortalTabView> self(this);
     // Undoable, with the store's status; the file lands in that fence's bound folder.
-    m_store.moveFiles({entry.url}, fenceID);
+    static_cast<void>(m_store.moveFiles({entry.url}, fenceID));
     if (self)
         m_browser.rescan();
 }
@@ -602,22 +603,22 @@ QMenu* PortalTabView::createViewSettingsMenu(QWidget* parent)
 
 void PortalTabView::dragEnterEvent(QDragEnterEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_drops, event);
 }
 
 void PortalTabView::dragMoveEvent(QDragMoveEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_drops, event);
 }
 
 void PortalTabView::dragLeaveEvent(QDragLeaveEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_drops, event);
 }
 
 void PortalTabView::dropEvent(QDropEvent* event)
 {
-    FenceDropHandling::forward(this, event);
+    FenceDropHandling::forward(m_drops, event);
 }
 
 } // namespace mv

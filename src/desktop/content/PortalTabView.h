@@ -24,6 +24,7 @@ class GlassTextLabel;
 class LiquidGlassButton;
 class LiquidGlassPillButton;
 class MorvanteelStore;
+class FenceDropHandling;
 class PortalBreadcrumbBar;
 class PortalBrowser;
 class PortalEntryListView;
@@ -54,8 +55,10 @@ public:
     // The status a failed trash leaves: the entry's name and the reason.
     static QString trashFailedStatus(const QString& name, const QString& reason);
 
+    // Files dragged onto it, or onto its entries, go to `drops`, the handling of its fence;
+    // none refuses them.
     PortalTabView(MorvanteelStore& store, PortalBrowser& browser, platform::DesktopServices& services,
-                  DesignEnvironment* environment, QWidget* parent = nullptr);
+                  DesignEnvironment* environment, FenceDropHandling* drops = nullptr, QWidget* parent = nullptr);
     ~PortalTabView() override;
 
     // Shows `tab`, the active portal tab of `fence` as the store holds it now, with the
@@ -143,6 +146,7 @@ private:
     PortalBrowser& m_browser;
     platform::DesktopServices& m_services;
     QPointer<DesignEnvironment> m_environment;
+    QPointer<FenceDropHandling> m_drops;
     State m_state = State::missing;
 
     PortalFilterField* m_filter;

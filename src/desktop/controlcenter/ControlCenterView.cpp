@@ -493,19 +493,13 @@ void ControlCenterView::selectRow(int row)
 
 void ControlCenterView::setCurtainHidden(bool hidden)
 {
-    GlobalPreferences preferences = m_store.preferences();
-    preferences.isDesktopCurtainHidden = hidden;
-    m_store.setPreferences(std::move(preferences));
-    m_store.save();
+    m_store.setDesktopCurtainHidden(hidden);
     refreshSwitches();
 }
 
 void ControlCenterView::setLayoutLocked(bool locked)
 {
-    GlobalPreferences preferences = m_store.preferences();
-    preferences.isLayoutLocked = locked;
-    m_store.setPreferences(std::move(preferences));
-    m_store.save();
+    m_store.setGlobalLayoutLocked(locked);
     refreshSwitches();
 }
 

@@ -1,6 +1,7 @@
 #include "desktop/controlcenter/SmartRuleCard.h"
 
 #include "base/FilePaths.h"
+#include "core/engine/SmartRulesEngine.h"
 #include "core/models/EnumTraits.h"
 #include "core/store/MorvanteelStore.h"
 #include "design/ComposingLineEdit.h"
@@ -12,7 +13,6 @@
 #include "desktop/controlcenter/EnumPicker.h"
 #include "desktop/controlcenter/KeyedWidgetRows.h"
 #include "desktop/controlcenter/QuickControlSwitch.h"
-#include "desktop/controlcenter/SmartRuleWrites.h"
 #include "desktop/controlcenter/WheelGuard.h"
 
 #include <QCheckBox>
@@ -272,7 +272,7 @@ SmartRuleCard::SmartRuleCard(MorvanteelStore& store, platform::DesktopServices& 
         write([](SmartRule& rule) { rule.targetDirectoryPath.reset(); }, After::saveAndRebuildPlan);
     });
     connect(m_addCondition, &QAbstractButton::clicked, this, [this] {
-        write([](SmartRule& rule) { rule.conditions.append(smartrulewrites::makeNewCondition()); }, After::save);
+        write([](SmartRule& rule) { rule.conditions.append(SmartRulesEngine::newCondition()); }, After::save);
     });
 
     if (environment)
@@ -282,39 +282,39 @@ SmartRuleCard::SmartRuleCard(MorvanteelStore& store, platform::DesktopServices& 
 
 void SmartRuleCard::write(const std::function<void(SmartRule&)>& change, After after)
 {
-    const bool found = smartrulewrites::updateRule(m_store, m_ruleID, [&](SmartRule& rule) {
-        if (change)
-            change(rule);
-    });
-    // A field left after its rule was deleted has nothing to save.
-    if (found)
-        saved(after);
+    writeRule(
+        [&](SmartRule& rule) {
+            if (change)
+                change(rule);
+            return true;
+        },
+        after);
 }
 
 void SmartRuleCard::writeCondition(const QUuid& conditionID, const std::function<void(RuleCondition&)>& change,
                                    After after)
 {
-    bool found = false;
-    smartrulewrites::updateRule(m_store, m_ruleID, [&](SmartRule& rule) {
-        for (RuleCondition& condition : rule.conditions) {
-            if (condition.id == conditionID) {
-                change(condition);
-                found = true;
+    writeRule(
+        [&](SmartRule& rule) {
+            bool found = false;
+            for (RuleCondition& condition : rule.conditions) {
+                if (condition.id == conditionID) {
+                    change(condition);
+                    found = true;
+                }
             }
-        }
-    });
-    if (found)
-        saved(after);
+            return found;
+        },
+        after);
 }
 
-void SmartRuleCard::saved(After after)
+void SmartRuleCard::writeRule(const std::function<bool(SmartRule&)>& change, After after)
 {
-    if (after == After::keepInMemory)
-        return;
-    // The callback may outlive this card's handler: copy it before the save publishes.
+    // The callback may outlive this card's handler: copy it before the store publishes.
     const std::function<void(bool)> notify = onRulesSaved;
-    m_store.save();
-    if (notify)
+    const SaveTiming timing = after == After::keepInMemory ? SaveTiming::later : SaveTiming::now;
+    // A field left after its rule was deleted has nothing to save.
+    if (m_store.changeSmartRule(m_ruleID, change, timing) && after != After::keepInMemory && notify)
         notify(after == After::saveAndRebuildPlan);
 }
 

@@ -57,9 +57,9 @@ private:
 };
 
 // The card of one smart rule, bound to the rule by id: it shows the stored rule and each edit
-// reads the store's rules at that moment, changes one field of this rule and writes the list
-// back. Switches and pickers save at once; text fields write on each keystroke and save when
-// editing finishes (Return or leaving the field).
+// is the store's change of one field of this rule, as the rule is at that moment. Switches and
+// pickers save at once; text fields write on each keystroke and save when editing finishes
+// (Return or leaving the field).
 class SmartRuleCard final : public LiquidGlassSurfaceFrame {
     Q_OBJECT
 public:
@@ -104,7 +104,8 @@ private:
 
     void write(const std::function<void(SmartRule&)>& change, After after);
     void writeCondition(const QUuid& conditionID, const std::function<void(RuleCondition&)>& change, After after);
-    void saved(After after);
+    // Changes this rule in the store (`change` returns false to leave it) and saves as `after` says.
+    void writeRule(const std::function<bool(SmartRule&)>& change, After after);
     void showConditions(const QList<RuleCondition>& conditions);
     void showTargets(const SmartRule& rule, const QList<PortalFenceChoice>& portalFences);
     void showTargetFolder(const SmartRule& rule);

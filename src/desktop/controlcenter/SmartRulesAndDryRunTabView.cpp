@@ -18,7 +18,6 @@
 #include "desktop/controlcenter/DryRunPlanListView.h"
 #include "desktop/controlcenter/DryRunPlanModel.h"
 #include "desktop/controlcenter/KeyedWidgetRows.h"
-#include "desktop/controlcenter/SmartRuleWrites.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -352,8 +351,7 @@ void SmartRulesAndDryRunTabView::useDemoFolder()
 
 void SmartRulesAndDryRunTabView::addRule()
 {
-    smartrulewrites::appendNewRule(m_store);
-    m_store.save();
+    static_cast<void>(m_store.addSmartRule());
     refreshDryRun();
 }
 

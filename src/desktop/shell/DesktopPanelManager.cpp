@@ -49,10 +49,6 @@ DesktopPanelManager::DesktopPanelManager(MorvanteelStore& store, platform::Deskt
     , m_snapOverlay(std::make_unique<SnapGuideOverlay>())
 {
     m_design->followDesktop();
-    m_saveTimer.setSingleShot(true);
-    m_saveTimer.setInterval(frameSaveDelayMs);
-    connect(&m_saveTimer, &QTimer::timeout, this, [this] { m_store.save(); });
-
     // Every change of these four reaches the panels on the next pass of the event loop;
     // changes made together are brought in line together.
     connect(&m_store, &MorvanteelStore::fencesChanged, this, &DesktopPanelManager::scheduleSync);
@@ -83,8 +79,6 @@ DesktopPanelManager::DesktopPanelManager(MorvanteelStore& store, platform::Deskt
 
 DesktopPanelManager::~DesktopPanelManager()
 {
-    // A frame dragged just before the end must not be lost with the timer.
-    flushPendingSave();
     for (const QPointer<DesktopFencePanel>& panel : std::as_const(m_panels))
         delete panel.data();
 }
@@ -408,12 +402,8 @@ void DesktopPanelManager::revealFence(const QUuid& fenceID)
         return;
     if (fence->workspaceID != m_store.activeWorkspaceID())
         m_store.switchWorkspace(fence->workspaceID);
-    if (m_store.preferences().isDesktopCurtainHidden) {
-        GlobalPreferences preferences = m_store.preferences();
-        preferences.isDesktopCurtainHidden = false;
-        m_store.setPreferences(preferences);
-        m_store.save();
-    }
+    if (m_store.preferences().isDesktopCurtainHidden)
+        m_store.setDesktopCurtainHidden(false);
     if (fence->isCollapsed)
         m_store.setCollapsed(fenceID, false);
     syncPanels(true);
@@ -527,7 +517,8 @@ void DesktopPanelManager::panelFrameChanged(const QUuid& fenceID, bool userIniti
     frame.y = top - frame.height;
     if (TopPinnedContentView* view = m_contentViews.value(fenceID))
         view->setExpandedHeight(frame.height);
-    storeFrame(fence->id, frame);
+    // In memory at once; on disk once the burst of moves is over.
+    m_store.updateDesktopFrame(fence->id, frame, SaveTiming::afterBurst);
 }
 
 void DesktopPanelManager::snapMovingPanel(DesktopFencePanel& panel)
@@ -564,31 +555,10 @@ void DesktopPanelManager::snapMovingPanel(DesktopFencePanel& panel)
 void DesktopPanelManager::persistPanelGeometry(const DesktopFencePanel& panel, const FenceModel& fence)
 {
     const FenceInteractionState state = m_states.value(fence.id);
-    storeFrame(fence.id, panelgeometry::frameToStore(fromWindowGeometry(panel.geometry()), fence.desktopFrame,
-                                                     shownAsPill(fence, state)));
-}
-
-void DesktopPanelManager::storeFrame(const QUuid& fenceID, const FenceFrameRect& frame)
-{
-    QList<FenceModel> fences = m_store.fences();
-    for (FenceModel& stored : fences) {
-        if (stored.id == fenceID) {
-            stored.desktopFrame = frame;
-            stored.updatedAt = m_store.environment().now();
-            break;
-        }
-    }
-    // In memory at once; on disk once the burst of moves is over.
-    if (m_store.setFences(std::move(fences)))
-        m_saveTimer.start();
-}
-
-void DesktopPanelManager::flushPendingSave()
-{
-    if (!m_saveTimer.isActive())
-        return;
-    m_saveTimer.stop();
-    m_store.save();
+    m_store.updateDesktopFrame(fence.id,
+                               panelgeometry::frameToStore(fromWindowGeometry(panel.geometry()), fence.desktopFrame,
+                                                           shownAsPill(fence, state)),
+                               SaveTiming::afterBurst);
 }
 
 } // namespace mv

@@ -13,7 +13,6 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 
@@ -106,11 +105,6 @@ public:
     // nothing is stored. Follows Qt's screen signals on its own; public for tests.
     void followScreenChange();
 
-    // How long after the last move or resize the state is saved, in milliseconds.
-    static constexpr int frameSaveDelayMs = 180;
-    // Saves now if a move or resize is still waiting for its save; nothing otherwise.
-    void flushPendingSave();
-
 private:
     void scheduleSync();
     void scheduleScreenChange();
@@ -139,8 +133,6 @@ private:
     // Pulls a dragged panel onto the screen edges and its neighbours and shows the guides.
     void snapMovingPanel(DesktopFencePanel& panel);
     void persistPanelGeometry(const DesktopFencePanel& panel, const FenceModel& fence);
-    // Writes the fence's frame into the store at once and saves after the burst.
-    void storeFrame(const QUuid& fenceID, const FenceFrameRect& frame);
 
     MorvanteelStore& m_store;
     platform::DesktopServices& m_services;
@@ -156,7 +148,6 @@ private:
     bool m_syncScheduled = false;
     bool m_screenChangeScheduled = false;
     panelgeometry::ModelOrigin m_origin;
-    QTimer m_saveTimer;
 };
 
 } // namespace mv

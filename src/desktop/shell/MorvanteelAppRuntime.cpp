@@ -236,7 +236,8 @@ void MorvanteelAppRuntime::quit()
 
 void MorvanteelAppRuntime::flushSaves()
 {
-    m_panelManager->flushPendingSave();
+    // A fence moved a moment before the end must not be lost with the timer.
+    m_store->saveWaitingBurst();
     m_store->flushPendingSaves();
 }
 

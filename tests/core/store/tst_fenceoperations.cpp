@@ -632,6 +632,41 @@ private Q_SLOTS:
         QCOMPARE(now.canvasFrame, (FenceFrameRect{1, 1, 1, 1}));
         QVERIFY(s.savedNow());
     }
+
+    // A frame saved after the burst (a panel being dragged) is in memory at once, each write
+    // signalled, and reaches the disk once for the whole burst: when it ends, or at the latest
+    // when the program ends or the store goes. A refused write starts no save.
+    void desktopFrameSavedAfterTheBurst()
+    {
+        Scene s;
+        const FenceModel fence = s.addFence(s.active(), 0);
+        s.commit();
+        QSignalSpy changes(s.store.get(), &MorvanteelStore::fencesChanged);
+        const int saves = s.saves();
+        for (int step = 1; step <= 5; ++step)
+            s.store->updateDesktopFrame(fence.id, {10.0 + step, 20, 300, 200}, SaveTiming::afterBurst);
+        QCOMPARE(s.store->fence(fence.id)->desktopFrame, (FenceFrameRect{15, 20, 300, 200}));
+        QCOMPARE(s.store->fence(fence.id)->updatedAt, s.f.clock);
+        QCOMPARE(changes.count(), 5);
+        s.store->flushPendingSaves();
+        QCOMPARE(s.saves(), saves);
+        s.store->saveWaitingBurst();
+        QCOMPARE(s.saves(), saves + 1);
+        QVERIFY(s.savedNow());
+        s.store->saveWaitingBurst();
+        QCOMPARE(s.saves(), saves + 1);
+
+        s.store->updateDesktopFrame(newUuid(), {1, 2, 3, 4}, SaveTiming::afterBurst);
+        s.store->updateDesktopFrame(fence.id, {notANumber, 2, 3, 4}, SaveTiming::afterBurst);
+        s.store->saveWaitingBurst();
+        QCOMPARE(s.saves(), saves + 1);
+
+        // Still waiting when the store goes: saved on the way out.
+        s.store->updateDesktopFrame(fence.id, {99, 20, 300, 200}, SaveTiming::afterBurst);
+        s.store.reset();
+        const auto reopened = s.f.makeStore(Seeding::disabled);
+        QCOMPARE(reopened->fence(fence.id)->desktopFrame, (FenceFrameRect{99, 20, 300, 200}));
+    }
 };
 
 QTEST_GUILESS_MAIN(FenceOperationsTest)

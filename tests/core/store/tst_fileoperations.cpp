@@ -122,6 +122,8 @@ QStringList labels(const QList<UndoTransaction>& stack)
 
 } // namespace
 
+Q_DECLARE_METATYPE(mv::FileMoveOutcome::Kind)
+
 class FileOperationsTest final : public QObject {
     Q_OBJECT
 
@@ -525,6 +527,85 @@ private Q_SLOTS:
         QVERIFY(!exists(w.path(u"portal/a.txt"_s)));
     }
 
+    void moveOutcome_data()
+    {
+        // A move says what it came to: moved when every file went, refused when it tried
+        // nothing (no folder to move into), failed when the batch stopped or found nothing to
+        // move. Its transaction is the one recorded for undo, the part moved before a failure
+        // too; none when nothing moved. `into` is "fence:" with the folder its portal tab is
+        // bound to (none: a curated tab), or "folder:" with a folder named by the caller; the
+        // moves are "from>to", relative to the world.
+        QTest::addColumn<QString>("into");
+        QTest::addColumn<QStringList>("dragged");
+        QTest::addColumn<FileMoveOutcome::Kind>("kind");
+        QTest::addColumn<QStringList>("moves");
+        using Kind = FileMoveOutcome::Kind;
+        const QString longName = QString(251, u'x') + u".txt"_s;
+        QTest::newRow("moved into the fence's folder")
+            << u"fence:portal"_s << QStringList{u"desk/a.txt"_s, u"desk/b.txt"_s} << Kind::moved
+            << QStringList{u"desk/a.txt>portal/a.txt"_s, u"desk/b.txt>portal/b.txt"_s};
+        QTest::newRow("moved into a named folder") << u"folder:portal/sub"_s << QStringList{u"desk/a.txt"_s}
+                                                   << Kind::moved << QStringList{u"desk/a.txt>portal/sub/a.txt"_s};
+        QTest::newRow("refused: the fence has no folder")
+            << u"fence:"_s << QStringList{u"desk/a.txt"_s} << Kind::refused << QStringList{};
+        QTest::newRow("refused: the named folder is gone")
+            << u"folder:portal/gone"_s << QStringList{u"desk/a.txt"_s} << Kind::refused << QStringList{};
+        QTest::newRow("failed: nothing there to move")
+            << u"fence:portal"_s << QStringList{u"desk/gone.txt"_s} << Kind::failed << QStringList{};
+        QTest::newRow("failed part-way") << u"fence:portal"_s << QStringList{u"desk/a.txt"_s, u"desk/"_s + longName}
+                                         << Kind::failed << QStringList{u"desk/a.txt>portal/a.txt"_s};
+    }
+
+    void moveOutcome()
+    {
+        QFETCH(QString, into);
+        QFETCH(QStringList, dragged);
+        QFETCH(FileMoveOutcome::Kind, kind);
+        QFETCH(QStringList, moves);
+        World w;
+        const QString longName = QString(251, u'x') + u".txt"_s;
+        w.write(u"desk/a.txt"_s, "a");
+        w.write(u"desk/b.txt"_s, "b");
+        w.write(u"desk/"_s + longName, "long");
+        // The long name cannot be taken in the portal, nor a numbered one beside it.
+        w.write(u"portal/"_s + longName, "occupant");
+        QDir().mkpath(w.path(u"portal/sub"_s));
+        const QString folder = into.section(u':', 1);
+        QList<QUrl> sources;
+        for (const QString& relative : dragged)
+            sources.append(QUrl::fromLocalFile(w.path(relative)));
+        const QList<UndoTransaction> undoBefore = w.store->undoStack();
+
+        FileMoveOutcome outcome;
+        if (into.startsWith(u"fence:"_s)) {
+            const QUuid fence = folder.isEmpty() ? w.addFence(w.desk, {tabOf(FenceKind::curated, std::nullopt)})
+                                                 : w.addFence(w.desk, {tabOf(FenceKind::portal, w.path(folder))});
+            outcome = w.store->moveFiles(sources, fence);
+        } else {
+            outcome = w.store->moveFilesToExplicitDirectory(sources, QUrl::fromLocalFile(w.path(folder)));
+        }
+
+        QCOMPARE(outcome.kind, kind);
+        QCOMPARE(outcome.moved(), kind == FileMoveOutcome::Kind::moved);
+        QCOMPARE(bool(outcome), outcome.moved());
+        QCOMPARE(outcome.movedAny(), !moves.isEmpty());
+        if (moves.isEmpty()) {
+            QVERIFY(!outcome.transaction);
+            QCOMPARE(w.store->undoStack(), undoBefore);
+            return;
+        }
+        QList<MovedFilePair> pairs;
+        for (const QString& move : moves)
+            pairs.append({w.path(move.section(u'>', 0, 0)), w.path(move.section(u'>', 1))});
+        QVERIFY(outcome.transaction);
+        QCOMPARE(outcome.transaction->moves, pairs);
+        // Exactly what undo will take back.
+        QCOMPARE(w.store->undoStack().size(), undoBefore.size() + 1);
+        QCOMPARE(*outcome.transaction, w.store->undoStack().last());
+        for (const MovedFilePair& pair : pairs)
+            QVERIFY2(exists(pair.destinationPath) && !exists(pair.originalPath), qPrintable(pair.destinationPath));
+    }
+
     // A move into a folder the caller names keeps the same record, status, save and checks as
     // a drop onto the fence's own folder; a destination that is not a folder is never made.
     void explicitDirectoryMoves_data()
@@ -581,7 +662,7 @@ private Q_SLOTS:
             sources.append(QUrl::fromLocalFile(w.path(relative)));
         const int saves = w.savedStateWrites();
 
-        QCOMPARE(w.store->moveFilesToExplicitDirectory(sources, url), result);
+        QCOMPARE(w.store->moveFilesToExplicitDirectory(sources, url).moved(), result);
         QCOMPARE(w.status(), status);
         QCOMPARE(w.store->undoStack().size(), undoEntries);
         QCOMPARE(w.savedStateWrites(), saves + (undoEntries > 0 ? 1 : 0));

@@ -94,6 +94,11 @@ private Q_SLOTS:
         QTest::newRow("curtain on keeps Peek") << u"toggleDesktopCurtain"_s << true << false << true << true << false;
         QTest::newRow("curtain off") << u"toggleDesktopCurtain"_s << false << true << false << false << false;
         QTest::newRow("layout lock") << u"toggleGlobalLayoutLock"_s << true << true << true << true << true;
+        QTest::newRow("curtain set, Peek kept") << u"setDesktopCurtainHidden true"_s << true << false << true << true << false;
+        QTest::newRow("curtain set when set") << u"setDesktopCurtainHidden true"_s << false << true << false << true << false;
+        QTest::newRow("curtain lifted") << u"setDesktopCurtainHidden false"_s << false << true << false << false << false;
+        QTest::newRow("layout locked") << u"setGlobalLayoutLocked true"_s << false << false << false << false << true;
+        QTest::newRow("layout unlocked when unlocked") << u"setGlobalLayoutLocked false"_s << true << true << true << true << false;
     }
 
     void displaySwitches()
@@ -120,6 +125,10 @@ private Q_SLOTS:
             w.store->setPeek(false);
         else if (call == u"toggleDesktopCurtain")
             w.store->toggleDesktopCurtain();
+        else if (call.startsWith(u"setDesktopCurtainHidden"))
+            w.store->setDesktopCurtainHidden(call.endsWith(u"true"));
+        else if (call.startsWith(u"setGlobalLayoutLocked"))
+            w.store->setGlobalLayoutLocked(call.endsWith(u"true"));
         else
             w.store->toggleGlobalLayoutLock();
 

@@ -10,6 +10,7 @@
 #include "desktop/content/PortalBrowser.h"
 #include "desktop/content/PortalEntryListView.h"
 #include "desktop/content/PortalEntryModel.h"
+#include "desktop/content/PortalTabView.h"
 #include "support/FakeDesktopServices.h"
 
 #include <QDir>
@@ -289,6 +290,72 @@ private Q_SLOTS:
         QVERIFY(scene.store->undoLastFileOperation());
         for (const QString& source : sources)
             QVERIFY(QFileInfo::exists(source));
+    }
+
+    // A batch that stops part-way is no move for the drag source, which keeps believing its
+    // files are where they were; what did move is recorded for undo and listed at once.
+    void dropThatStopsPartWay()
+    {
+        DropScene scene(FenceKind::portal, u"portal"_s);
+        const QString longName = QString(251, u'x') + u".txt"_s;
+        // Taken in the portal, the long name leaves no room for a numbered one beside it.
+        QVERIFY(StoreFixture::writeFile(scene.in(u"portal/"_s + longName), "occupant"));
+        QVERIFY(StoreFixture::writeFile(scene.in(u"incoming/"_s + longName), "long"));
+        QVERIFY(scene.show());
+        const QStringList sources{scene.in(u"incoming/one.txt"_s), scene.in(u"incoming/"_s + longName)};
+
+        const auto mime = files(sources);
+        const Answer answer = scene.drag(Spot::emptyList, *mime);
+
+        QVERIFY(!answer.dropAccepted);
+        QCOMPARE(answer.dropAction, Qt::IgnoreAction);
+        QVERIFY(!answer.highlightedAfter);
+        QVERIFY(QFileInfo::exists(scene.in(u"portal/one.txt"_s)));
+        QVERIFY(QFileInfo::exists(sources[1]));
+        QCOMPARE(scene.store->undoStack().size(), 1);
+        QCOMPARE(scene.store->undoStack().first().moves,
+                 (QList<MovedFilePair>{{sources[0], scene.in(u"portal/one.txt"_s)}}));
+        QVERIFY(scene.store->lastStatusMessage()->startsWith(u"移动 one.txt"_s + undoHint() + u'；'));
+        // No turn of the event loop has run: the listing is already new.
+        QVERIFY(scene.listed().contains(u"one.txt"_s));
+    }
+
+    // The views of a tab take drops only through the handling their fence hands them: made on
+    // their own, they refuse every drag and change nothing.
+    void tabViewsOutsideAFenceRefuseDrags_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("portal") << int(FenceKind::portal);
+        QTest::newRow("curated") << int(FenceKind::curated);
+    }
+
+    void tabViewsOutsideAFenceRefuseDrags()
+    {
+        QFETCH(int, kind);
+        DropScene scene(FenceKind(kind), kind == int(FenceKind::portal) ? u"portal"_s : QString());
+        std::unique_ptr<QWidget> alone;
+        QWidget* target = nullptr;
+        if (kind == int(FenceKind::portal)) {
+            auto* tab = new PortalTabView(*scene.store, *scene.view->portalBrowser(), scene.services, &scene.environment);
+            alone.reset(tab);
+            target = tab->entryList()->viewport();
+        } else {
+            alone = std::make_unique<CuratedTabView>(*scene.store, scene.fence.id, scene.services, &scene.environment);
+            target = alone.get();
+        }
+        const FenceModel before = *scene.store->fence(scene.fence.id);
+        const auto mime = files({scene.in(u"incoming/one.txt"_s)});
+        QDragEnterEvent enter(QPoint(4, 4), anyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(4, 4), anyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+
+        QVERIFY(!enter.isAccepted());
+        QVERIFY(!drop.isAccepted());
+        QVERIFY(!scene.view->isDropTargeted());
+        QVERIFY(QFileInfo::exists(scene.in(u"incoming/one.txt"_s)));
+        QCOMPARE(*scene.store->fence(scene.fence.id), before);
+        QVERIFY(scene.store->undoStack().isEmpty());
     }
 
     // The fence's density switched, back and forth or once, leaves the tiles taking drops: files

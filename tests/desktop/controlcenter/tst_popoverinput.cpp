@@ -5,6 +5,7 @@
 // behind them, with and without a compositor. Screenshots of every list open, light and dark, go
 // under the build folder for people to look at.
 
+#include "core/engine/SmartRulesEngine.h"
 #include "core/models/EnumTraits.h"
 #include "core/store/support/StoreFixture.h"
 #include "design/DesignEnvironment.h"
@@ -18,7 +19,6 @@
 #include "desktop/controlcenter/NewFencePopover.h"
 #include "desktop/controlcenter/NewWorkspacePopover.h"
 #include "desktop/controlcenter/SmartRuleCard.h"
-#include "desktop/controlcenter/SmartRuleWrites.h"
 #include "desktop/controlcenter/WorkspacesAndFencesTabView.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "platform/gui/CompositorWatch.h"
@@ -148,7 +148,7 @@ struct Desk : TwoWorkspaceStore {
 
     bool showRuleCard()
     {
-        store->setSmartRules({smartrulewrites::makeNewRule({})});
+        store->setSmartRules({SmartRulesEngine::newCustomRule({})});
         ruleCard = new SmartRuleCard(*store, services, &environment, store->smartRules().first().id);
         ruleCard->showRule(store->smartRules().first(), {});
         return showWindow(ruleCard, QSize(620, 420));

@@ -259,7 +259,7 @@ private Q_SLOTS:
         QCOMPARE(d.stored(d.notes.id).desktopFrame.x, 150.0);
         QCOMPARE(d.reloader->requestCount(), savesBefore);
         QTRY_COMPARE(d.reloader->requestCount(), savesBefore + 1);
-        QTest::qWait(DesktopPanelManager::frameSaveDelayMs * 2);
+        QTest::qWait(MorvanteelStore::burstSaveDelayMs * 2);
         QCOMPARE(d.reloader->requestCount(), savesBefore + 1);
 
         // A moved pill keeps its stored width and gets back a height of at least 160.
@@ -373,7 +373,7 @@ private Q_SLOTS:
         panel->move(toWindowGeometry(FenceFrameRect{22, 300, 300, 120}).topLeft());
         QCOMPARE(d.panelFrame(d.notes.id).x, 22.0); // not snapped 16 in
         QVERIFY(!d.manager->snapOverlay().isVisible());
-        QTest::qWait(DesktopPanelManager::frameSaveDelayMs * 2);
+        QTest::qWait(MorvanteelStore::burstSaveDelayMs * 2);
         QCOMPARE(d.store->fences(), stored);
         QCOMPARE(changes.count(), 0);
     }
@@ -427,7 +427,7 @@ private Q_SLOTS:
         d.manager->screens = [twoScreens] { return twoScreens; };
         d.manager->followScreenChange();
         QCOMPARE(d.panelFrame(d.notes.id), fence.desktopFrame);
-        QTest::qWait(DesktopPanelManager::frameSaveDelayMs * 2);
+        QTest::qWait(MorvanteelStore::burstSaveDelayMs * 2);
         QCOMPARE(d.store->fences(), stored);
         QCOMPARE(changes.count(), 0);
     }
