@@ -9,9 +9,11 @@
 #include "core/engine/PortalScan.h"
 #include "core/store/MorvanteelStore.h"
 #include "design/DesignEnvironment.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/MacFenceContentView.h"
 #include "desktop/content/PortalBrowser.h"
 #include "desktop/content/PortalEntryListView.h"
+#include "platform/gui/SystemDesktopServices.h"
 #include "support/PortalFenceStore.h"
 
 #include <benchmark/benchmark.h>
@@ -71,6 +73,8 @@ struct Scene final {
     QString incoming = root.filePath(u"incoming"_s);
     std::unique_ptr<MorvanteelStore> store;
     DesignEnvironment environment;
+    DesktopCommands commands;
+    platform::SystemDesktopServices services;
     std::unique_ptr<MacFenceContentView> view;
     int listings = 0;
 
@@ -80,7 +84,7 @@ struct Scene final {
         makeFiles(incoming, u"arrival-"_s, incomingFiles);
         bench::PortalFenceStore made = bench::makePortalFenceStore(QDir(root.path()), portal);
         store = std::move(made.store);
-        view = std::make_unique<MacFenceContentView>(*store, made.fenceID, FencePanelContent::Callbacks{}, &environment);
+        view = std::make_unique<MacFenceContentView>(*store, made.fenceID, commands, services, &environment);
         view->resize(360, 420);
         view->show();
         QObject::connect(view->portalBrowser(), &PortalBrowser::listingChanged, [this] { ++listings; });

@@ -21,11 +21,13 @@
 // its subfolders, whose listing must not cost more per file than the others.
 #include "core/store/MorvanteelStore.h"
 #include "design/DesignEnvironment.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/MacFenceContentView.h"
 #include "desktop/content/PortalBrowser.h"
 #include "desktop/content/PortalEntryListView.h"
 #include "desktop/content/PortalEntryModel.h"
 #include "desktop/content/PortalTabView.h"
+#include "platform/gui/SystemDesktopServices.h"
 #include "support/DesktopItems.h"
 #include "support/PortalFenceStore.h"
 
@@ -125,7 +127,7 @@ public:
         bench::PortalFenceStore made = bench::makePortalFenceStore(QDir(m_state.path()), folder);
         m_store = std::move(made.store);
         m_store->save(); // the store keeps the portal's listing from here on
-        m_view = std::make_unique<MacFenceContentView>(*m_store, made.fenceID, FencePanelContent::Callbacks{}, &m_environment);
+        m_view = std::make_unique<MacFenceContentView>(*m_store, made.fenceID, m_commands, m_services, &m_environment);
         m_view->resize(360, 420);
         m_view->show();
         QObject::connect(m_view->portalBrowser(), &PortalBrowser::listingChanged, [this] { ++m_updates; });
@@ -142,6 +144,8 @@ private:
     QTemporaryDir m_state;
     std::unique_ptr<MorvanteelStore> m_store;
     DesignEnvironment m_environment;
+    DesktopCommands m_commands;
+    platform::SystemDesktopServices m_services;
     std::unique_ptr<MacFenceContentView> m_view;
 };
 

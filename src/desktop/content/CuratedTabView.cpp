@@ -5,6 +5,7 @@
 #include "design/LiquidGlassBadge.h"
 #include "design/LiquidGlassButton.h"
 #include "design/SymbolIcons.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/CuratedAddItemPopover.h"
 #include "desktop/content/CuratedItemListView.h"
 #include "desktop/content/CuratedItemModel.h"
@@ -76,11 +77,13 @@ std::optional<FenceItem> CuratedTabView::newItem(const QString& title, const QSt
     return item;
 }
 
-CuratedTabView::CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, platform::DesktopServices& services,
-                               DesignEnvironment* environment, FenceDropHandling* drops, QWidget* parent)
+CuratedTabView::CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, DesktopCommands& commands,
+                               platform::DesktopServices& services, DesignEnvironment* environment,
+                               FenceDropHandling* drops, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_fenceID(fenceID)
+    , m_commands(commands)
     , m_services(services)
     , m_environment(environment)
     , m_drops(drops)
@@ -145,10 +148,7 @@ void CuratedTabView::launch(const FenceItem& item)
         if (!own) {
             // Handed to the deep-link handler in-process rather than through the desktop,
             // which would start a second instance only to forward it back.
-            if (onOpenDeepLink)
-                onOpenDeepLink(url);
-            else
-                m_services.open(url);
+            m_commands.openDeepLink(url);
             return;
         }
         // The program's own links act here, with fewer effects than from outside: running an
@@ -158,11 +158,10 @@ void CuratedTabView::launch(const FenceItem& item)
         } else if (const auto* to = own->as<MorvanteelDeepLink::SwitchWorkspace>()) {
             m_store.switchWorkspace(to->workspaceID);
         } else if (own->as<MorvanteelDeepLink::SpotSearch>()) {
-            if (onOpenSpotSearch)
-                onOpenSpotSearch();
+            // As the fence's own search action: the panel toggles.
+            m_commands.toggleSpotSearch();
         } else if (own->as<MorvanteelDeepLink::SmartTidy>()) {
-            if (onOpenControlCenter)
-                onOpenControlCenter(ControlCenterTab::smartRules);
+            m_commands.openControlCenter(ControlCenterTab::smartRules);
         }
     });
 }

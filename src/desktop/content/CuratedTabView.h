@@ -4,7 +4,6 @@
 #include "design/DesignEnvironment.h"
 #include "desktop/content/CuratedAddItemPopover.h"
 #include "desktop/content/CuratedItemLauncher.h"
-#include "desktop/controlcenter/ControlCenterTab.h"
 #include "platform/gui/DesktopServices.h"
 
 #include <QPointer>
@@ -21,6 +20,7 @@ namespace mv {
 
 class CuratedItemListView;
 class CuratedItemModel;
+class DesktopCommands;
 class FenceDropHandling;
 class LiquidGlassBadge;
 class LiquidGlassButton;
@@ -29,8 +29,9 @@ class MorvanteelStore;
 // The body of a curated tab, a quick-launch board: a header with the item count and the add
 // button with its popover, then the items as tiles. It keeps no copy of the tab: refresh shows
 // the store's fence and tab as they are, and every change goes through the store at once.
-// Launching an item handles the program's own links in place and leaves everything else to
-// the desktop's services.
+// Launching an item handles the program's own links in place (SpotSearch, the smart-rules page
+// and links it does not know through the program's commands) and leaves everything else to the
+// desktop's services.
 class CuratedTabView final : public QWidget {
     Q_OBJECT
 public:
@@ -45,8 +46,9 @@ public:
                                             const QUuid& id);
 
     // Files dragged onto it go to `drops`, the handling of its fence; none refuses them.
-    CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, platform::DesktopServices& services,
-                   DesignEnvironment* environment, FenceDropHandling* drops = nullptr, QWidget* parent = nullptr);
+    CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, DesktopCommands& commands,
+                   platform::DesktopServices& services, DesignEnvironment* environment,
+                   FenceDropHandling* drops = nullptr, QWidget* parent = nullptr);
     ~CuratedTabView() override;
 
     // Shows `tab`, the active curated tab of `fence` as the store holds it now.
@@ -69,10 +71,6 @@ public:
     // fields and closes; nothing at all while the target is blank.
     void addItemFromPopover();
 
-    std::function<void()> onOpenSpotSearch;
-    std::function<void(ControlCenterTab)> onOpenControlCenter;
-    // A link in the program's scheme that names no request known here.
-    std::function<void(const QUrl&)> onOpenDeepLink;
 
     LiquidGlassBadge* countBadge() const { return m_badge; }
     LiquidGlassButton* addButton() const { return m_addButton; }
@@ -96,6 +94,7 @@ private:
 
     MorvanteelStore& m_store;
     QUuid m_fenceID;
+    DesktopCommands& m_commands;
     platform::DesktopServices& m_services;
     QPointer<DesignEnvironment> m_environment;
     QPointer<FenceDropHandling> m_drops;

@@ -12,6 +12,7 @@
 #include "design/LiquidGlassSurfaceModifier.h"
 #include "design/LiquidGlassTokens.h"
 #include "design/SymbolIcons.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/CuratedItemListView.h"
 #include "desktop/content/CuratedTabView.h"
 #include "desktop/content/FenceDropHandling.h"
@@ -45,13 +46,13 @@ QWidget* paddedPage(QWidget* content, int top)
 
 } // namespace
 
-MacFenceContentView::MacFenceContentView(MorvanteelStore& store, const QUuid& fenceID, Callbacks callbacks,
+MacFenceContentView::MacFenceContentView(MorvanteelStore& store, const QUuid& fenceID, DesktopCommands& commands,
                                          platform::DesktopServices& services, DesignEnvironment* environment,
                                          QWidget* parent)
     : FencePanelContent(parent)
     , m_store(store)
     , m_fenceID(fenceID)
-    , m_callbacks(std::move(callbacks))
+    , m_commands(commands)
     , m_services(services)
     , m_environment(environment)
     , m_portalBrowser(new PortalBrowser(store, fenceID, this))
@@ -81,10 +82,7 @@ MacFenceContentView::MacFenceContentView(MorvanteelStore& store, const QUuid& fe
     });
 
     buildTrailingActions();
-    m_header->onToggleCollapse = [this] {
-        if (m_callbacks.onToggleCollapse)
-            m_callbacks.onToggleCollapse(m_fenceID);
-    };
+    m_header->onToggleCollapse = [this] { Q_EMIT collapseToggleRequested(); };
     m_header->setOnRename([this](const QString& title) { m_store.renameFence(m_fenceID, title); });
 
     // The page of each kind of tab is built when a tab of that kind is first shown (or the page
@@ -121,44 +119,18 @@ FenceTabStripView* MacFenceContentView::tabStrip() const
 PortalTabView* MacFenceContentView::portalTab() const
 {
     if (!m_portalTab) {
-        m_portalTab = new PortalTabView(m_store, *m_portalBrowser, m_services, m_environment, m_dropHandling);
-        m_portalTab->onTogglePreview = m_onTogglePortalPreview;
-        m_portalTab->onPresentPreview = m_onPresentPortalPreview;
+        m_portalTab =
+            new PortalTabView(m_store, *m_portalBrowser, m_commands, m_services, m_environment, m_dropHandling);
         m_body->addWidget(m_portalTab);
     }
     return m_portalTab;
-}
-
-void MacFenceContentView::setPortalPreviewHandlers(PreviewHandler toggle, PreviewHandler present)
-{
-    m_onTogglePortalPreview = std::move(toggle);
-    m_onPresentPortalPreview = std::move(present);
-    if (m_portalTab) {
-        m_portalTab->onTogglePreview = m_onTogglePortalPreview;
-        m_portalTab->onPresentPreview = m_onPresentPortalPreview;
-    }
 }
 
 CuratedTabView* MacFenceContentView::curatedTab() const
 {
     if (m_curatedTab)
         return m_curatedTab;
-    auto* self = const_cast<MacFenceContentView*>(this);
-    m_curatedTab = new CuratedTabView(m_store, m_fenceID, m_services, m_environment, m_dropHandling);
-    m_curatedTab->onOpenSpotSearch = [self] {
-        if (self->m_callbacks.onOpenSpotSearch)
-            self->m_callbacks.onOpenSpotSearch();
-    };
-    m_curatedTab->onOpenControlCenter = [self](ControlCenterTab tab) {
-        if (self->m_callbacks.onOpenControlCenter)
-            self->m_callbacks.onOpenControlCenter(tab);
-    };
-    m_curatedTab->onOpenDeepLink = [self](const QUrl& url) {
-        if (self->onOpenDeepLink)
-            self->onOpenDeepLink(url);
-        else
-            self->m_services.open(url);
-    };
+    m_curatedTab = new CuratedTabView(m_store, m_fenceID, m_commands, m_services, m_environment, m_dropHandling);
     m_body->addWidget(m_curatedTab);
     return m_curatedTab;
 }
@@ -441,19 +413,14 @@ QMenu* MacFenceContentView::createFenceMenu(QWidget* parent)
     addItem(
         menu, QStringLiteral("外观与玻璃实验室…"), QStringLiteral("slider.horizontal.3"),
         [this] {
-            // Selecting the fence first lets the page open on it, with or without a handler.
+            // Selecting the fence first lets the page open on it.
             m_store.setSelectedFenceID(m_fenceID);
-            if (m_callbacks.onOpenControlCenter)
-                m_callbacks.onOpenControlCenter(ControlCenterTab::appearance);
+            m_commands.openControlCenter(ControlCenterTab::appearance);
         },
         QColor());
-    addItem(
-        menu, QStringLiteral("SpotSearch 检索…"), QStringLiteral("magnifyingglass"),
-        [this] {
-            if (m_callbacks.onOpenSpotSearch)
-                m_callbacks.onOpenSpotSearch();
-        },
-        QColor());
+    // Like the hot key, the item toggles the panel.
+    addItem(menu, QStringLiteral("SpotSearch 检索…"), QStringLiteral("magnifyingglass"),
+            [this] { m_commands.toggleSpotSearch(); }, QColor());
     if (!m_store.undoStack().isEmpty()) {
         addItem(menu, withPlatformWords(QStringLiteral("撤销上次文件移动 (⌘Z)")), QStringLiteral("arrow.uturn.backward"),
                 [this] { m_store.undoLastFileOperation(); }, QColor());

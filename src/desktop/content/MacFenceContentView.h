@@ -4,10 +4,7 @@
 #include "desktop/content/FencePanelContent.h"
 #include "platform/gui/DesktopServices.h"
 
-#include <QUrl>
 #include <QUuid>
-
-#include <functional>
 
 class QListView;
 class QMenu;
@@ -17,6 +14,7 @@ namespace mv {
 
 class CuratedTabView;
 class DesignEnvironment;
+class DesktopCommands;
 class FenceDropHandling;
 class FenceChecklistListView;
 class FenceHeaderView;
@@ -32,7 +30,7 @@ class PortalTabView;
 // One fence inside its desktop panel: the glass, the header with the lock button and the fence
 // menu, the tab strip and the body of the active tab. It keeps no copy of the fence: on every
 // store change it looks the fence up by id and updates its widgets in place, and every user
-// action is one store operation or one of the callbacks it was given. It owns the portal
+// action is one store operation or one of the program's commands. It owns the portal
 // browser that keeps a portal tab's trail, selection and listing, and watches only while shown.
 class MacFenceContentView final : public FencePanelContent {
     Q_OBJECT
@@ -43,7 +41,7 @@ public:
     // The title of the portal tab that the strip's add button adds, with no folder given.
     static inline const QString newPortalTabTitle = QStringLiteral("新传送门");
 
-    MacFenceContentView(MorvanteelStore& store, const QUuid& fenceID, Callbacks callbacks,
+    MacFenceContentView(MorvanteelStore& store, const QUuid& fenceID, DesktopCommands& commands,
                         platform::DesktopServices& services, DesignEnvironment* environment,
                         QWidget* parent = nullptr);
     ~MacFenceContentView() override;
@@ -62,10 +60,6 @@ public:
     bool isDropTargeted() const;
     void setDropTargeted(bool targeted);
 
-    // A curated item's link in the program's scheme that is none of the requests the curated
-    // tab acts on itself. While unset, the desktop opens it.
-    std::function<void(const QUrl& url)> onOpenDeepLink;
-
     // The fence menu as the menu button opens it, built from the store's fence as it is now
     // (the caller owns it); nullptr when the fence is gone.
     QMenu* createFenceMenu(QWidget* parent);
@@ -81,9 +75,6 @@ public:
     FenceNoteEditorView* noteEditor() const;
     FenceChecklistListView* checklist() const;
     PortalTabView* portalTab() const;
-    // What the portal tab's preview actions call, kept for the tab until it is built.
-    using PreviewHandler = std::function<void(const QUrl& url, const QString& title)>;
-    void setPortalPreviewHandlers(PreviewHandler toggle, PreviewHandler present);
     // The portal tab's entries, and the text of its missing or empty state.
     QListView* portalList() const;
     GlassTextLabel* portalStateLabel() const;
@@ -117,7 +108,7 @@ private:
 
     MorvanteelStore& m_store;
     QUuid m_fenceID;
-    Callbacks m_callbacks;
+    DesktopCommands& m_commands;
     platform::DesktopServices& m_services;
     DesignEnvironment* m_environment;
     bool m_isHoverUnrolled = false;
@@ -139,8 +130,6 @@ private:
     mutable FenceChecklistListView* m_checklist = nullptr;
     mutable PortalTabView* m_portalTab = nullptr;
     mutable CuratedTabView* m_curatedTab = nullptr;
-    PreviewHandler m_onTogglePortalPreview;
-    PreviewHandler m_onPresentPortalPreview;
 };
 
 } // namespace mv

@@ -9,6 +9,7 @@
 #include "design/LiquidGlassButton.h"
 #include "design/LiquidGlassPillButton.h"
 #include "design/LiquidGlassTokens.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "design/SymbolIcons.h"
 #include "desktop/content/FenceDropHandling.h"
 #include "desktop/content/PortalBreadcrumbBar.h"
@@ -77,11 +78,13 @@ QString PortalTabView::trashFailedStatus(const QString& name, const QString& rea
     return withPlatformWords(QStringLiteral("未能将“%1”移到废纸篓：")).arg(name) + reason;
 }
 
-PortalTabView::PortalTabView(MorvanteelStore& store, PortalBrowser& browser, platform::DesktopServices& services,
-                             DesignEnvironment* environment, FenceDropHandling* drops, QWidget* parent)
+PortalTabView::PortalTabView(MorvanteelStore& store, PortalBrowser& browser, DesktopCommands& commands,
+                             platform::DesktopServices& services, DesignEnvironment* environment,
+                             FenceDropHandling* drops, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_browser(browser)
+    , m_commands(commands)
     , m_services(services)
     , m_environment(environment)
     , m_drops(drops)
@@ -409,14 +412,10 @@ void PortalTabView::activateEntry(const PortalFileEntry& entry)
 
 bool PortalTabView::togglePreviewOfSelection()
 {
-    if (!onTogglePreview)
-        return false;
     const std::optional<PortalFileEntry> entry = m_browser.listedSelection();
     if (!entry)
         return false;
-    // A copy: the presenter may replace the callback.
-    const auto toggle = onTogglePreview;
-    toggle(entry->url, entry->displayName);
+    m_commands.togglePreview(entry->url);
     return true;
 }
 
@@ -440,11 +439,10 @@ NativeFileContextActions PortalTabView::contextActions(const PortalFileEntry& en
     actions.isDirectory = entry.isDirectory;
     actions.targetFences = otherPortalFences();
     actions.onQuickLook = [this, entry] {
-        const QPointer<PortalTabView> self(this);
+        // Held apart from the view: selecting may take the view away, the commands stay.
+        DesktopCommands& commands = m_commands;
         selectEntry(entry);
-        const auto present = onPresentPreview;
-        if (self && present)
-            present(entry.url, entry.displayName);
+        commands.presentPreview(entry.url, entry.displayName);
     };
     actions.onOpen = [this, entry] { activateEntry(entry); };
     actions.onRevealInFinder = [this, entry] { m_services.reveal(entry.url); };

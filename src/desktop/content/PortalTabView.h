@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace mv {
 
+class DesktopCommands;
 class GlassSymbolMark;
 class GlassTextLabel;
 class LiquidGlassButton;
@@ -55,10 +56,11 @@ public:
     // The status a failed trash leaves: the entry's name and the reason.
     static QString trashFailedStatus(const QString& name, const QString& reason);
 
-    // Files dragged onto it, or onto its entries, go to `drops`, the handling of its fence;
-    // none refuses them.
-    PortalTabView(MorvanteelStore& store, PortalBrowser& browser, platform::DesktopServices& services,
-                  DesignEnvironment* environment, FenceDropHandling* drops = nullptr, QWidget* parent = nullptr);
+    // Previews go through `commands`. Files dragged onto it, or onto its entries, go to
+    // `drops`, the handling of its fence; none refuses them.
+    PortalTabView(MorvanteelStore& store, PortalBrowser& browser, DesktopCommands& commands,
+                  platform::DesktopServices& services, DesignEnvironment* environment,
+                  FenceDropHandling* drops = nullptr, QWidget* parent = nullptr);
     ~PortalTabView() override;
 
     // Shows `tab`, the active portal tab of `fence` as the store holds it now, with the
@@ -72,8 +74,8 @@ public:
     void selectEntry(const PortalFileEntry& entry);
     // A folder is entered inside the fence (selection cleared), a file opened by the desktop.
     void activateEntry(const PortalFileEntry& entry);
-    // Space: the preview of the selected entry while it is still listed. False when there is
-    // none to preview, so that the key passes on.
+    // Space: toggles the preview of the selected entry while it is still listed. False when
+    // there is none to preview, so that the key passes on.
     bool togglePreviewOfSelection();
 
     // The fences an entry can be moved to: every fence of the active workspace but this one
@@ -91,12 +93,6 @@ public:
     QMenu* createSortMenu(QWidget* parent);
     QMenu* createViewSettingsMenu(QWidget* parent);
 
-    // Space, for the selected entry while it is still listed: toggles the preview of the file
-    // with this title. While unset the key passes on.
-    std::function<void(const QUrl& url, const QString& title)> onTogglePreview;
-    // The preview item of an entry's menu: shows the file with this title, and keeps the
-    // preview open when it shows the file already.
-    std::function<void(const QUrl& url, const QString& title)> onPresentPreview;
 
     State state() const { return m_state; }
     PortalFilterField* filterField() const { return m_filter; }
@@ -144,6 +140,7 @@ private:
 
     MorvanteelStore& m_store;
     PortalBrowser& m_browser;
+    DesktopCommands& m_commands;
     platform::DesktopServices& m_services;
     QPointer<DesignEnvironment> m_environment;
     QPointer<FenceDropHandling> m_drops;

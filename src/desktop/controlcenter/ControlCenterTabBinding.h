@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/controlcenter/ControlCenterTab.h"
+#include "desktop/commands/ControlCenterTab.h"
 
 #include <QObject>
 #include <QPointer>

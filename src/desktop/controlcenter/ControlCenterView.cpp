@@ -11,6 +11,7 @@
 #include "design/LiquidGlassTokens.h"
 #include "design/LiquidGlassWallpaperBackdrop.h"
 #include "design/SymbolIcons.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/controlcenter/ControlCenterDivider.h"
 #include "desktop/controlcenter/QuickControlSwitch.h"
 #include "desktop/shell/DesktopPanelManager.h"
@@ -255,14 +256,14 @@ QString ControlCenterView::spotSearchButtonTitle(bool withKey)
 
 ControlCenterView::ControlCenterView(MorvanteelStore& store, DesktopPanelManager& panelManager,
                                      platform::DesktopServices& services, ControlCenterTabBinding selectedTab,
-                                     std::function<void()> onOpenSpotSearch, DesignEnvironment* environment,
-                                     PageFactory makePage, QWidget* parent)
+                                     DesktopCommands& commands, DesignEnvironment* environment, PageFactory makePage,
+                                     QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_panelManager(panelManager)
     , m_services(services)
     , m_selectedTab(std::move(selectedTab))
-    , m_onOpenSpotSearch(std::move(onOpenSpotSearch))
+    , m_commands(commands)
     , m_environment(environment)
     , m_makePage(std::move(makePage))
 {
@@ -389,10 +390,7 @@ QWidget* ControlCenterView::buildQuickControls()
     m_spotSearchButton->setObjectName(QStringLiteral("spotSearchButton"));
     m_spotSearchButton->setCompact(true);
     m_spotSearchButton->setProminent(false);
-    m_spotSearchButton->action = [this] {
-        if (m_onOpenSpotSearch)
-            m_onOpenSpotSearch();
-    };
+    m_spotSearchButton->action = [this] { m_commands.showSpotSearch(); };
     auto* buttonRow = new QHBoxLayout();
     buttonRow->setContentsMargins(0, 2, 0, 0);
     buttonRow->addWidget(m_spotSearchButton);
@@ -416,10 +414,7 @@ QWidget* ControlCenterView::buildQuickControls()
     m_quitAction->setObjectName(QStringLiteral("quitAction"));
     m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quitAction->setShortcutContext(Qt::WindowShortcut);
-    connect(m_quitAction, &QAction::triggered, this, [this] {
-        if (onQuit)
-            onQuit();
-    });
+    connect(m_quitAction, &QAction::triggered, &m_commands, &DesktopCommands::quit);
     addAction(m_quitAction);
     m_quitButton = new LiquidGlassPillButton(m_environment, quitButtonTitle, QStringLiteral("power"),
                                              fallbackAccent, panel);
@@ -462,10 +457,7 @@ ControlCenterPageInputs ControlCenterView::pageInputs()
             if (self)
                 self->inspectAppearance(fenceID);
         },
-        [self] {
-            if (self && self->m_onOpenSpotSearch)
-                self->m_onOpenSpotSearch();
-        },
+        m_commands,
         m_services,
     };
 }

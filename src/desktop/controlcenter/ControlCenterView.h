@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/ModelEnums.h"
-#include "desktop/controlcenter/ControlCenterTab.h"
+#include "desktop/commands/ControlCenterTab.h"
 #include "desktop/controlcenter/ControlCenterTabBinding.h"
 #include "platform/gui/DesktopServices.h"
 
@@ -20,6 +20,7 @@ namespace mv {
 
 class ControlCenterDetailArea;
 class DesignEnvironment;
+class DesktopCommands;
 class DesktopPanelManager;
 class GlassTextLabel;
 class LiquidGlassIconBadge;
@@ -35,7 +36,8 @@ struct ControlCenterPageInputs {
     DesignEnvironment* environment;
     // "调色" on a fence: selects the fence and shows the appearance page.
     std::function<void(const QUuid& fenceID)> onInspectAppearance;
-    std::function<void()> onOpenSpotSearch;
+    // SpotSearch, shown from a page's search button.
+    DesktopCommands& commands;
     // The desktop's services, for the dialogs a page asks for folders and files with.
     platform::DesktopServices& services;
 };
@@ -73,13 +75,12 @@ public:
     static constexpr WallpaperPreset fallbackWallpaper = WallpaperPreset::tahoeAurora;
     static constexpr double backdropOpacity = 0.2;
 
+    // The SpotSearch buttons (the sidebar's and a page's) and quitting (Ctrl+Q in the window,
+    // the sidebar's quit button) go through `commands`.
     ControlCenterView(MorvanteelStore& store, DesktopPanelManager& panelManager, platform::DesktopServices& services,
-                      ControlCenterTabBinding selectedTab, std::function<void()> onOpenSpotSearch,
-                      DesignEnvironment* environment, PageFactory makePage = {}, QWidget* parent = nullptr);
+                      ControlCenterTabBinding selectedTab, DesktopCommands& commands, DesignEnvironment* environment,
+                      PageFactory makePage = {}, QWidget* parent = nullptr);
     ~ControlCenterView() override;
-
-    // Ctrl+Q in the window and the sidebar's quit button; unset, both do nothing.
-    std::function<void()> onQuit;
 
     // A page showing only its title, until the real page is plugged in.
     static QWidget* makePlaceholderPage(ControlCenterTab tab, const ControlCenterPageInputs& inputs);
@@ -126,7 +127,7 @@ private:
     DesktopPanelManager& m_panelManager;
     platform::DesktopServices& m_services;
     ControlCenterTabBinding m_selectedTab;
-    std::function<void()> m_onOpenSpotSearch;
+    DesktopCommands& m_commands;
     QPointer<DesignEnvironment> m_environment;
     PageFactory m_makePage;
 

@@ -9,6 +9,7 @@
 #include "design/LiquidGlassToolbarGroup.h"
 #include "design/LiquidGlassTokens.h"
 #include "design/SymbolIcons.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/PortalPlainButton.h"
 #include "desktop/controlcenter/AdaptiveGridLayout.h"
 #include "desktop/controlcenter/FenceCardView.h"
@@ -207,10 +208,7 @@ QWidget* WorkspacesAndFencesTabView::buildHeader(QWidget* parent)
     m_rollUpAll->action = [this] { m_inputs.panelManager.rollUpAllFences(); };
     m_search = makeHeaderButton(QStringLiteral("searchButton"), searchText, QStringLiteral("magnifyingglass"),
                                 FenceTintPalette::crystal, toolbar);
-    m_search->action = [this] {
-        if (m_inputs.onOpenSpotSearch)
-            m_inputs.onOpenSpotSearch();
-    };
+    m_search->action = [this] { m_inputs.commands.showSpotSearch(); };
     for (LiquidGlassPillButton* button : {m_newFence, m_expandAll, m_rollUpAll, m_search})
         toolbar->addWidget(button);
     row->addWidget(toolbar, 0, Qt::AlignVCenter);

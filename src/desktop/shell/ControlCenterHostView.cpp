@@ -5,8 +5,6 @@
 #include "desktop/controlcenter/ControlCenterView.h"
 #include "desktop/shell/MorvanteelAppRuntime.h"
 
-#include <QPointer>
-
 #include <QVBoxLayout>
 
 namespace mv {
@@ -16,20 +14,11 @@ ControlCenterHostView::ControlCenterHostView(MorvanteelAppRuntime& runtime, QWid
     , m_design(new DesignEnvironment(this))
 {
     m_design->followDesktop();
-    const QPointer<MorvanteelAppRuntime> owner(&runtime);
-    const auto openSpotSearch = [owner] {
-        if (owner)
-            owner->showSpotSearch();
-    };
     m_view = new ControlCenterView(runtime.store(), runtime.panelManager(), runtime.desktopServices(),
                                    bindControlCenterTab(&runtime, &MorvanteelAppRuntime::controlCenterTab,
                                                         &MorvanteelAppRuntime::setControlCenterTab,
                                                         &MorvanteelAppRuntime::controlCenterTabChanged),
-                                   openSpotSearch, m_design, &makeControlCenterPage, this);
-    m_view->onQuit = [owner] {
-        if (owner)
-            owner->quit();
-    };
+                                   runtime.commands(), m_design, &makeControlCenterPage, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

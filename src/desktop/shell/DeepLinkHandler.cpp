@@ -2,6 +2,7 @@
 
 #include "core/models/DeepLink.h"
 #include "core/store/MorvanteelStore.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/shell/DesktopPanelManager.h"
 
 #include <QScopedValueRollback>
@@ -9,9 +10,10 @@
 namespace mv {
 
 DeepLinkHandler::DeepLinkHandler(MorvanteelStore& store, DesktopPanelManager& panelManager,
-                                 platform::DesktopServices& services)
+                                 DesktopCommands& commands, platform::DesktopServices& services)
     : m_store(store)
     , m_panelManager(panelManager)
+    , m_commands(commands)
     , m_services(services)
 {
 }
@@ -39,12 +41,10 @@ void DeepLinkHandler::handleDeepLink(const MorvanteelDeepLink& link)
     } else if (const auto* task = link.as<MorvanteelDeepLink::ToggleTask>()) {
         m_store.toggleTask(task->taskID, task->fenceID);
     } else if (link.as<MorvanteelDeepLink::SpotSearch>()) {
-        if (onShowSpotSearch)
-            onShowSpotSearch();
+        m_commands.showSpotSearch();
     } else if (link.as<MorvanteelDeepLink::SmartTidy>()) {
         // Only the page opens: the tidy itself is always planned and confirmed there.
-        if (onOpenControlCenter)
-            onOpenControlCenter(ControlCenterTab::smartRules);
+        m_commands.openControlCenter(ControlCenterTab::smartRules);
     }
 }
 

@@ -1,18 +1,16 @@
 #pragma once
 
 #include "desktop/content/CuratedItemLauncher.h"
-#include "desktop/controlcenter/ControlCenterTab.h"
 #include "platform/gui/DesktopServices.h"
 
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
 
-#include <functional>
-#include <optional>
 
 namespace mv {
 
+class DesktopCommands;
 class DesktopPanelManager;
 class MorvanteelDeepLink;
 class MorvanteelStore;
@@ -23,13 +21,11 @@ class MorvanteelStore;
 // word. Keeps no state beyond the item it is running.
 class DeepLinkHandler final {
 public:
-    // A quick-launch item reaches the system through `services` (launchCuratedItem).
-    DeepLinkHandler(MorvanteelStore& store, DesktopPanelManager& panelManager, platform::DesktopServices& services);
-
-    // Shows the SpotSearch panel (never hides it). Nothing happens while unset.
-    std::function<void()> onShowSpotSearch;
-    // Opens the control-center window on a page (none: the page last shown).
-    std::function<void(std::optional<ControlCenterTab>)> onOpenControlCenter;
+    // SpotSearch (shown, never hidden) and the smart-rules page are asked for through
+    // `commands`; a quick-launch item reaches the system through `services`
+    // (launchCuratedItem).
+    DeepLinkHandler(MorvanteelStore& store, DesktopPanelManager& panelManager, DesktopCommands& commands,
+                    platform::DesktopServices& services);
 
     void handleDeepLinkURL(const QUrl& url);
     // Each link in turn, in the order given.
@@ -41,6 +37,7 @@ private:
 
     MorvanteelStore& m_store;
     DesktopPanelManager& m_panelManager;
+    DesktopCommands& m_commands;
     platform::DesktopServices& m_services;
     // Set while an item runs: an item whose target runs an item (itself, say) goes no further.
     bool m_isRunningItem = false;

@@ -3,6 +3,7 @@
 #include "core/engine/MagneticSnapEngine.h"
 #include "core/store/MorvanteelStore.h"
 #include "design/DesignEnvironment.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/MacFenceContentView.h"
 #include "desktop/content/PortalBrowser.h"
 #include "desktop/content/PortalTabView.h"
@@ -39,10 +40,12 @@ bool shownAsPill(const FenceModel& fence, const FenceInteractionState& state)
 
 } // namespace
 
-DesktopPanelManager::DesktopPanelManager(MorvanteelStore& store, platform::DesktopServices& services,
-                                         ContentFactory makeContent, QObject* parent)
+DesktopPanelManager::DesktopPanelManager(MorvanteelStore& store, DesktopCommands& commands,
+                                         platform::DesktopServices& services, ContentFactory makeContent,
+                                         QObject* parent)
     : QObject(parent)
     , m_store(store)
+    , m_commands(commands)
     , m_services(services)
     , m_makeContent(std::move(makeContent))
     , m_design(new DesignEnvironment(this))
@@ -56,10 +59,8 @@ DesktopPanelManager::DesktopPanelManager(MorvanteelStore& store, platform::Deskt
     connect(&m_store, &MorvanteelStore::preferencesChanged, this, &DesktopPanelManager::scheduleSync);
     connect(&m_store, &MorvanteelStore::selectedFenceIDChanged, this, &DesktopPanelManager::scheduleSync);
     m_hotKeys = std::make_unique<HotKeyRouter>(m_store);
-    m_hotKeys->onOpenSpotSearch = [this] {
-        if (onOpenSpotSearch)
-            onOpenSpotSearch();
-    };
+    // Super+K toggles the panel.
+    m_hotKeys->onOpenSpotSearch = [&commands] { commands.toggleSpotSearch(); };
 
     m_origin.follow(panelgeometry::currentNamedScreens());
     screens = [this] { return panelgeometry::currentScreens(m_origin.geometry()); };
@@ -184,52 +185,15 @@ void DesktopPanelManager::removePanel(const QUuid& fenceID)
     m_lastPanelSizes.remove(fenceID);
 }
 
-FencePanelContent* DesktopPanelManager::makeContent(const QUuid& fenceID)
-{
-    FencePanelContent::Callbacks callbacks;
-    const QPointer<DesktopPanelManager> self(this);
-    callbacks.onToggleCollapse = [self](const QUuid& id) {
-        if (self)
-            self->toggleCollapseWithHoverSuppression(id);
-    };
-    callbacks.onOpenControlCenter = [self](std::optional<ControlCenterTab> tab) {
-        if (self && self->onOpenControlCenter)
-            self->onOpenControlCenter(tab);
-    };
-    callbacks.onOpenSpotSearch = [self] {
-        if (self && self->onOpenSpotSearch)
-            self->onOpenSpotSearch();
-    };
-    if (m_makeContent)
-        return m_makeContent(fenceID, callbacks);
-    auto* content = new MacFenceContentView(m_store, fenceID, callbacks, m_services, m_design);
-    content->setPortalPreviewHandlers(
-        [self](const QUrl& url, const QString&) {
-            if (self && self->onTogglePreview)
-                self->onTogglePreview(url);
-        },
-        [self](const QUrl& url, const QString& title) {
-            if (self && self->onPresentPreview)
-                self->onPresentPreview(url, title);
-        });
-    content->onOpenDeepLink = [self](const QUrl& url) {
-        if (self && self->onOpenDeepLink)
-            self->onOpenDeepLink(url);
-    };
-    return content;
-}
-
 bool DesktopPanelManager::previewSelectedPortalEntry(const QUuid& fenceID)
 {
     const TopPinnedContentView* view = m_contentViews.value(fenceID);
     const auto* content = view ? qobject_cast<const FencePanelContent*>(view->hostedView()) : nullptr;
     const PortalBrowser* browser = content ? content->portalBrowser() : nullptr;
     const std::optional<PortalFileEntry> entry = browser ? browser->listedSelection() : std::nullopt;
-    if (!entry || !onTogglePreview)
+    if (!entry)
         return false;
-    // A copy: the presenter may replace the callback.
-    const auto toggle = onTogglePreview;
-    toggle(entry->url);
+    m_commands.togglePreview(entry->url);
     return true;
 }
 
@@ -248,7 +212,10 @@ void DesktopPanelManager::createPanel(const FenceModel& fence)
     panel->setLocked(fence.isLocked || m_store.preferences().isLayoutLocked);
     panel->setResizable(!fence.isCollapsed);
 
-    FencePanelContent* content = makeContent(id);
+    FencePanelContent* content =
+        m_makeContent ? m_makeContent(id) : new MacFenceContentView(m_store, id, m_commands, m_services, m_design);
+    connect(content, &FencePanelContent::collapseToggleRequested, this,
+            [this, id] { toggleCollapseWithHoverSuppression(id); });
     content->setHoverUnrolled(false);
     auto* view = new TopPinnedContentView(content, fence.desktopFrame.height, fence.style.cornerRadius, panel);
     view->setVisuallyCollapsed(fence.isCollapsed);

@@ -2,7 +2,6 @@
 
 #include "core/models/FenceModels.h"
 #include "desktop/content/FencePanelContent.h"
-#include "desktop/controlcenter/ControlCenterTab.h"
 #include "desktop/shell/DesktopFencePanel.h"
 #include "desktop/shell/HotKeyRouter.h"
 #include "desktop/shell/PanelGeometry.h"
@@ -13,7 +12,6 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QUrl>
 #include <QUuid>
 
 #include <functional>
@@ -25,6 +23,7 @@ class QScreen;
 namespace mv {
 
 class DesignEnvironment;
+class DesktopCommands;
 class MorvanteelStore;
 
 // What the desktop remembers of one shown fence while it is shown; never saved.
@@ -45,28 +44,18 @@ class DesktopPanelManager final : public QObject {
 
 public:
     // Makes the content of one fence's panel.
-    using ContentFactory = std::function<FencePanelContent*(const QUuid& fenceID, const FencePanelContent::Callbacks&)>;
+    using ContentFactory = std::function<FencePanelContent*(const QUuid& fenceID)>;
 
-    // Follows `store` from now on and shows the active workspace's fences at once. Without a
-    // factory each panel shows the fence's full content view, over the desktop's `services`.
-    DesktopPanelManager(MorvanteelStore& store, platform::DesktopServices& services, ContentFactory makeContent = {},
+    // Follows `store` from now on and shows the active workspace's fences at once; the fences
+    // and the hot keys give their program-level commands (SpotSearch, the control center, the
+    // preview, links) through `commands`. Without a factory each panel shows the fence's full
+    // content view, over the desktop's `services`.
+    DesktopPanelManager(MorvanteelStore& store, DesktopCommands& commands, platform::DesktopServices& services,
+                        ContentFactory makeContent = {},
                         QObject* parent = nullptr);
     ~DesktopPanelManager() override;
 
     MorvanteelStore& store() const { return m_store; }
-
-    // Raised by a fence's SpotSearch action (and the hot key).
-    std::function<void()> onOpenSpotSearch;
-    // Raised when a fence asks for a control-center page (none: the page last shown).
-    std::function<void(std::optional<ControlCenterTab>)> onOpenControlCenter;
-    // The program's own links that a quick-launch item holds and the fence does not act on itself.
-    std::function<void(const QUrl&)> onOpenDeepLink;
-    // Toggles the preview of a portal file: Space in a panel, for the entry its fence has selected
-    // while the entry is still listed. The key goes on unhandled while unset.
-    std::function<void(const QUrl&)> onTogglePreview;
-    // Shows the preview of a portal file, titled, and keeps it open when it shows the file
-    // already: the preview item of an entry's menu.
-    std::function<void(const QUrl&, const QString& title)> onPresentPreview;
 
     // Brings the panels in line with the store: panels of fences no longer shown go, new ones
     // come, the others are updated.
@@ -115,7 +104,6 @@ private:
     void createPanel(const FenceModel& fence);
     void updateExistingPanel(DesktopFencePanel& panel, TopPinnedContentView& view, const FenceModel& fence, bool animated);
     void removePanel(const QUuid& fenceID);
-    FencePanelContent* makeContent(const QUuid& fenceID);
     // Space in the fence's panel; false lets the key go on.
     bool previewSelectedPortalEntry(const QUuid& fenceID);
     FenceFrameRect presentedFrame(const FenceModel& fence, bool asPill) const;
@@ -135,6 +123,7 @@ private:
     void persistPanelGeometry(const DesktopFencePanel& panel, const FenceModel& fence);
 
     MorvanteelStore& m_store;
+    DesktopCommands& m_commands;
     platform::DesktopServices& m_services;
     ContentFactory m_makeContent;
     DesignEnvironment* m_design;

@@ -109,20 +109,21 @@ MorvanteelAppRuntime::MorvanteelAppRuntime()
 
 MorvanteelAppRuntime::MorvanteelAppRuntime(std::unique_ptr<MorvanteelStore> store)
     : m_store(std::move(store))
+    , m_commands(std::make_unique<DesktopCommands>())
     , m_desktopServices(std::make_unique<platform::SystemDesktopServices>())
     , m_desktopColorScheme(std::make_unique<platform::DesktopColorScheme>())
     , m_schemePalette(paletteFollowing(*m_desktopColorScheme))
     , m_quickLookPresenter(std::make_unique<QuickLookPresenter>(*m_desktopServices))
-    , m_panelManager(std::make_unique<DesktopPanelManager>(*m_store, *m_desktopServices))
+    , m_panelManager(std::make_unique<DesktopPanelManager>(*m_store, *m_commands, *m_desktopServices))
     , m_spotSearchController(
-          std::make_unique<SpotSearchWindowController>(*m_store, *m_panelManager, *m_desktopServices))
-    , m_deepLinks(std::make_unique<DeepLinkHandler>(*m_store, *m_panelManager, *m_desktopServices))
+          std::make_unique<SpotSearchWindowController>(*m_store, *m_panelManager, *m_commands, *m_desktopServices))
+    , m_deepLinks(std::make_unique<DeepLinkHandler>(*m_store, *m_panelManager, *m_commands, *m_desktopServices))
 {
     connect(m_desktopColorScheme.get(), &platform::DesktopColorScheme::preferenceChanged, this,
             &MorvanteelAppRuntime::followDesktopColorScheme);
     // The tray's and the fences' menus: rounded glass windows, shaped where no compositor runs.
     platform::installRoundedMenuGlass(GlassStyle::menuCornerRadius);
-    wire();
+    connectCommands();
     if (QCoreApplication* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &MorvanteelAppRuntime::flushSaves);
 }
@@ -140,52 +141,23 @@ MorvanteelAppRuntime::~MorvanteelAppRuntime()
     m_quickLookPresenter.reset();
 }
 
-void MorvanteelAppRuntime::wire()
+void MorvanteelAppRuntime::connectCommands()
 {
-    const QPointer<MorvanteelAppRuntime> self(this);
-    m_deepLinks->onOpenControlCenter = [self](std::optional<ControlCenterTab> tab) {
-        if (self)
-            self->controlCenterController().show(tab);
-    };
-    m_deepLinks->onShowSpotSearch = [self] {
-        if (self)
-            self->showSpotSearch();
-    };
-    const QPointer<QuickLookPresenter> preview(m_quickLookPresenter.get());
-    m_panelManager->onTogglePreview = [preview](const QUrl& url) {
-        if (preview)
-            preview->togglePreview(url);
-    };
-    m_panelManager->onPresentPreview = [preview](const QUrl& url, const QString& title) {
-        if (preview)
-            preview->present(url, title.isEmpty() ? std::nullopt : std::optional(title));
-    };
-    m_panelManager->onOpenDeepLink = [self](const QUrl& url) {
-        if (self)
-            self->handleDeepLinkURL(url);
-    };
-    // Super+K and a fence's search action toggle the panel.
-    m_panelManager->onOpenSpotSearch = [self] {
-        if (self)
-            self->m_spotSearchController->toggle();
-    };
-    m_spotSearchController->onOpenControlCenter = [self](std::optional<ControlCenterTab> tab) {
-        if (self)
-            self->controlCenterController().show(tab);
-    };
-    // The eye of a file hit always shows the file: pressed again, it must not close the preview.
-    m_spotSearchController->onPreview = [preview](const QUrl& url, const QString& title) {
-        if (preview)
-            preview->present(url, title.isEmpty() ? std::nullopt : std::optional(title));
-    };
-    m_spotSearchController->onDeepLink = [self](const QUrl& url) {
-        if (self)
-            self->handleDeepLinkURL(url);
-    };
-    m_panelManager->onOpenControlCenter = [self](std::optional<ControlCenterTab> tab) {
-        if (self)
-            self->controlCenterController().show(tab);
-    };
+    DesktopCommands* commands = m_commands.get();
+    connect(commands, &DesktopCommands::controlCenterRequested, this,
+            [this](std::optional<ControlCenterTab> tab) { controlCenterController().show(tab); });
+    connect(commands, &DesktopCommands::spotSearchRequested, m_spotSearchController.get(),
+            &SpotSearchWindowController::show);
+    connect(commands, &DesktopCommands::spotSearchToggleRequested, m_spotSearchController.get(),
+            &SpotSearchWindowController::toggle);
+    QuickLookPresenter* preview = m_quickLookPresenter.get();
+    connect(commands, &DesktopCommands::previewToggleRequested, preview,
+            [preview](const QUrl& url) { preview->togglePreview(url); });
+    connect(commands, &DesktopCommands::previewRequested, preview, [preview](const QUrl& url, const QString& title) {
+        preview->present(url, title.isEmpty() ? std::nullopt : std::optional(title));
+    });
+    connect(commands, &DesktopCommands::deepLinkRequested, this, &MorvanteelAppRuntime::handleDeepLinkURL);
+    connect(commands, &DesktopCommands::quitRequested, this, &MorvanteelAppRuntime::quit);
 }
 
 void MorvanteelAppRuntime::followDesktopColorScheme()
@@ -246,21 +218,7 @@ void MorvanteelAppRuntime::start()
     if (m_didStart)
         return;
     m_didStart = true;
-    const QPointer<MorvanteelAppRuntime> self(this);
-    StatusBarMenuController::Callbacks callbacks;
-    callbacks.onOpenControlCenter = [self](std::optional<ControlCenterTab> tab) {
-        if (self)
-            self->controlCenterController().show(tab);
-    };
-    callbacks.onShowSpotSearch = [self] {
-        if (self)
-            self->showSpotSearch();
-    };
-    callbacks.onQuit = [self] {
-        if (self)
-            self->quit();
-    };
-    m_statusBarController = std::make_unique<StatusBarMenuController>(*m_store, *m_panelManager, std::move(callbacks));
+    m_statusBarController = std::make_unique<StatusBarMenuController>(*m_store, *m_panelManager, *m_commands);
     m_panelManager->syncPanels(false);
     controlCenterController().show(ControlCenterTab::workspaces);
 }

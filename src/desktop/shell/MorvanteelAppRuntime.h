@@ -1,6 +1,7 @@
 #pragma once
 
-#include "desktop/controlcenter/ControlCenterTab.h"
+#include "desktop/commands/ControlCenterTab.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "platform/gui/DesktopServices.h"
 
 #include <QObject>
@@ -50,7 +51,8 @@ private:
 
 // The one object that owns the program's long-lived parts: the store, the desktop panels and
 // the control-center window, made in that order, and the file preview that the panels and the
-// search panel show files in.
+// search panel show files in. It also owns the commands the windows give one another, and is
+// the one place that says which window carries out which.
 class MorvanteelAppRuntime final : public QObject {
     Q_OBJECT
 
@@ -63,6 +65,8 @@ public:
     ~MorvanteelAppRuntime() override;
 
     MorvanteelStore& store() const { return *m_store; }
+    // The commands every window gives; connected here, once, to the windows and the preview.
+    DesktopCommands& commands() const { return *m_commands; }
     DesktopPanelManager& panelManager() const { return *m_panelManager; }
     // The program's one way to the desktop's services, for every view that needs them.
     platform::DesktopServices& desktopServices() const { return *m_desktopServices; }
@@ -103,11 +107,14 @@ Q_SIGNALS:
     void controlCenterTabChanged();
 
 private:
-    void wire();
+    // Each command to the window or the preview that carries it out.
+    void connectCommands();
     // The application palette, and with it every view, takes the desktop's light or dark.
     void followDesktopColorScheme();
 
     std::unique_ptr<MorvanteelStore> m_store;
+    // Before everything that is given it, and gone after.
+    std::unique_ptr<DesktopCommands> m_commands;
     std::unique_ptr<platform::DesktopServices> m_desktopServices;
     // Before every window: the first ones already show the desktop's scheme.
     std::unique_ptr<platform::DesktopColorScheme> m_desktopColorScheme;

@@ -5,6 +5,7 @@
 #include "design/GlassTextLabel.h"
 #include "design/LiquidGlassTokens.h"
 #include "design/SymbolIcons.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/shell/SpotSearchResultDelegate.h"
 #include "desktop/shell/SpotSearchResultsModel.h"
 
@@ -160,9 +161,11 @@ void SpotSearchField::replaceText(const QString& text)
 
 // ---- view
 
-SpotSearchHUDView::SpotSearchHUDView(MorvanteelStore& store, DesignEnvironment* environment, QWidget* parent)
+SpotSearchHUDView::SpotSearchHUDView(MorvanteelStore& store, DesktopCommands& commands,
+                                     DesignEnvironment* environment, QWidget* parent)
     : LiquidGlassSurfaceFrame(environment, parent)
     , m_store(store)
+    , m_commands(commands)
 {
     setFixedSize(fixedWidth, fixedHeight);
     auto* column = new QVBoxLayout(this);
@@ -485,13 +488,7 @@ void SpotSearchHUDView::previewRow(int row)
     const QUrl url = *hit->targetURL;
     const QString title = hit->title;
     QMetaObject::invokeMethod(
-        this,
-        [this, url, title] {
-            const auto preview = onPreviewFile;
-            if (preview)
-                preview(url, title);
-        },
-        Qt::QueuedConnection);
+        this, [&commands = m_commands, url, title] { commands.presentPreview(url, title); }, Qt::QueuedConnection);
 }
 
 void SpotSearchHUDView::scrollToSelected(bool animated)

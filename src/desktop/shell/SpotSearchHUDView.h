@@ -18,6 +18,7 @@ class QStackedWidget;
 
 namespace mv {
 
+class DesktopCommands;
 class GlassTextLabel;
 class MorvanteelStore;
 class SpotSearchResultDelegate;
@@ -53,13 +54,14 @@ public:
     static constexpr int fixedHeight = 430;
     static constexpr int scrollAnimationMs = 120;
 
-    SpotSearchHUDView(MorvanteelStore& store, DesignEnvironment* environment, QWidget* parent = nullptr);
+    // The preview button of a file hit asks `commands` to present the file under the hit's
+    // title: pressed again, the preview stays open.
+    SpotSearchHUDView(MorvanteelStore& store, DesktopCommands& commands, DesignEnvironment* environment,
+                      QWidget* parent = nullptr);
     ~SpotSearchHUDView() override;
 
     // A hit chosen by Return or a click.
     std::function<void(const SpotSearchResult&)> onActivateResult;
-    // The preview button of a file hit: the file and the hit's title.
-    std::function<void(const QUrl&, const QString&)> onPreviewFile;
     // Escape.
     std::function<void()> onDismiss;
 
@@ -121,6 +123,7 @@ private:
     void refreshColors();
 
     MorvanteelStore& m_store;
+    DesktopCommands& m_commands;
     QString m_query;
     int m_selectedIndex = 0;
     FenceTintPalette m_rowTint = FenceTintPalette::cerulean;

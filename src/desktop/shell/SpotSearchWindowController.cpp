@@ -3,6 +3,7 @@
 #include "core/models/DeepLink.h"
 #include "core/store/MorvanteelStore.h"
 #include "design/DesignEnvironment.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/SpotSearchHUDPanel.h"
 #include "desktop/shell/SpotSearchHUDView.h"
@@ -17,10 +18,12 @@
 namespace mv {
 
 SpotSearchWindowController::SpotSearchWindowController(MorvanteelStore& store, DesktopPanelManager& panelManager,
+                                                       DesktopCommands& commands,
                                                        platform::DesktopServices& services, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_panelManager(panelManager)
+    , m_commands(commands)
     , m_services(services)
     , m_design(new DesignEnvironment(this))
 {
@@ -63,18 +66,11 @@ SpotSearchHUDPanel& SpotSearchWindowController::ensurePanel()
     // Clicking elsewhere, or another window (the preview's, a fence's) becoming active.
     connect(m_panel.get(), &SpotSearchHUDPanel::resignedKey, this, &SpotSearchWindowController::dismiss);
 
-    auto* view = new SpotSearchHUDView(m_store, m_design);
+    auto* view = new SpotSearchHUDView(m_store, m_commands, m_design);
     view->setObjectName(QStringLiteral("spotSearchView"));
     view->onActivateResult = [self](const SpotSearchResult& result) {
         if (self)
             self->executeResult(result);
-    };
-    view->onPreviewFile = [self](const QUrl& url, const QString& title) {
-        if (!self)
-            return;
-        const auto preview = self->onPreview;
-        if (preview)
-            preview(url, title);
     };
     view->onDismiss = [self] {
         if (self)
@@ -231,8 +227,8 @@ void SpotSearchWindowController::runItem(const QUuid& fenceID, const QUuid& item
         self->dismiss();
         if (const std::optional<MorvanteelDeepLink> link = MorvanteelDeepLink::fromURL(url)) {
             self->handleDeepLink(*link);
-        } else if (const auto follow = self->onDeepLink) {
-            follow(url);
+        } else {
+            self->m_commands.openDeepLink(url);
         }
     });
     if (!self || outcome == CuratedLaunchOutcome::followedOwnLink)
@@ -250,14 +246,10 @@ void SpotSearchWindowController::handleDeepLink(const MorvanteelDeepLink& link)
         return;
     }
     if (link.as<MorvanteelDeepLink::SmartTidy>()) {
-        const auto open = onOpenControlCenter;
-        if (open)
-            open(ControlCenterTab::smartRules);
+        m_commands.openControlCenter(ControlCenterTab::smartRules);
         return;
     }
-    const auto follow = onDeepLink;
-    if (follow)
-        follow(link.url());
+    m_commands.openDeepLink(link.url());
 }
 
 } // namespace mv

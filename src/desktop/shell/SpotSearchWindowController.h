@@ -2,7 +2,6 @@
 
 #include "core/engine/SpotSearchEngine.h"
 #include "desktop/content/CuratedItemLauncher.h"
-#include "desktop/controlcenter/ControlCenterTab.h"
 #include "desktop/shell/SpotSearchHUDView.h"
 #include "platform/gui/DesktopServices.h"
 
@@ -10,7 +9,6 @@
 #include <QPropertyAnimation>
 #include <QPointer>
 #include <QRect>
-#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -20,6 +18,7 @@
 namespace mv {
 
 class DesignEnvironment;
+class DesktopCommands;
 class DesktopPanelManager;
 class MorvanteelDeepLink;
 class MorvanteelStore;
@@ -38,19 +37,13 @@ public:
     static constexpr int fadeOutMs = 140;
 
     // A file hit is opened (its result is not looked at) and an item hit run
-    // (launchCuratedItem) through `services`.
-    SpotSearchWindowController(MorvanteelStore& store, DesktopPanelManager& panelManager,
+    // (launchCuratedItem) through `services`. A file hit's preview, the smart-rules page and the
+    // program's other links chosen as an item's target (open a fence, switch workspace, run an
+    // item, toggle a task) go through `commands`.
+    SpotSearchWindowController(MorvanteelStore& store, DesktopPanelManager& panelManager, DesktopCommands& commands,
                                platform::DesktopServices& services, QObject* parent = nullptr);
     ~SpotSearchWindowController() override;
 
-    // Opens the control-center window on a page (none: the page last shown); the smart-tidy
-    // link asks for the smart-rules page. Nothing happens while unset.
-    std::function<void(std::optional<ControlCenterTab>)> onOpenControlCenter;
-    // Previews a file hit: its file and its title. Nothing happens while unset.
-    std::function<void(const QUrl&, const QString&)> onPreview;
-    // Follows one of the program's links chosen as an item's target: open a fence, switch
-    // workspace, run an item, toggle a task. Nothing happens while unset.
-    std::function<void(const QUrl&)> onDeepLink;
     // The part of the main screen the panel is placed on (Qt coordinates, without panels and
     // docks); none when there is no screen. The primary screen's, else the first one's, unless
     // replaced (by tests).
@@ -69,7 +62,7 @@ public:
     // Acts on a hit by its category.
     void executeResult(const SpotSearchResult& result);
     // Carries out a parsed link: spot-search shows this panel, smart-tidy asks for the
-    // smart-rules page, the others go to onDeepLink.
+    // smart-rules page, the others go to the program's deep-link command.
     void handleDeepLink(const MorvanteelDeepLink& link);
 
     // None until the first show.
@@ -92,6 +85,7 @@ private:
 
     MorvanteelStore& m_store;
     DesktopPanelManager& m_panelManager;
+    DesktopCommands& m_commands;
     platform::DesktopServices& m_services;
     DesignEnvironment* m_design;
     std::unique_ptr<SpotSearchHUDPanel> m_panel;

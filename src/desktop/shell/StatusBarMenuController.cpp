@@ -2,6 +2,7 @@
 
 #include "core/store/MorvanteelStore.h"
 #include "design/AppIcon.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "platform/gui/TrayHostWatch.h"
 
@@ -40,12 +41,12 @@ QString menuText(QString text)
 } // namespace
 
 StatusBarMenuController::StatusBarMenuController(MorvanteelStore& store, DesktopPanelManager& panelManager,
-                                                 Callbacks callbacks, TrayAvailability trayAvailability,
+                                                 DesktopCommands& commands, TrayAvailability trayAvailability,
                                                  QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_panelManager(panelManager)
-    , m_callbacks(std::move(callbacks))
+    , m_commands(commands)
     , m_trayAvailability(std::move(trayAvailability))
     , m_trayHosts(new platform::TrayHostWatch(this))
 {
@@ -264,14 +265,12 @@ void StatusBarMenuController::handleToggleQuickHide()
 
 void StatusBarMenuController::handleOpenSpotSearch()
 {
-    if (m_callbacks.onShowSpotSearch)
-        m_callbacks.onShowSpotSearch();
+    m_commands.showSpotSearch();
 }
 
 void StatusBarMenuController::handleOpenSmartTidy()
 {
-    if (m_callbacks.onOpenControlCenter)
-        m_callbacks.onOpenControlCenter(ControlCenterTab::smartRules);
+    m_commands.openControlCenter(ControlCenterTab::smartRules);
 }
 
 void StatusBarMenuController::handleToggleLayoutLock()
@@ -297,14 +296,12 @@ void StatusBarMenuController::handleUndoFileMove()
 
 void StatusBarMenuController::handleOpenControlCenter()
 {
-    if (m_callbacks.onOpenControlCenter)
-        m_callbacks.onOpenControlCenter(std::nullopt);
+    m_commands.openControlCenter();
 }
 
 void StatusBarMenuController::handleQuit()
 {
-    if (m_callbacks.onQuit)
-        m_callbacks.onQuit();
+    m_commands.quit();
 }
 
 } // namespace mv

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "desktop/controlcenter/ControlCenterTab.h"
-
 #include <QIcon>
 #include <QObject>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -19,6 +16,7 @@ class TrayHostWatch;
 
 namespace mv {
 
+class DesktopCommands;
 class DesktopPanelManager;
 class MorvanteelStore;
 
@@ -26,7 +24,8 @@ class MorvanteelStore;
 // window. It is filled when the item is made and follows the store in place as it changes, so
 // titles, check marks and the undo entry are current whenever it opens, and a tray host that
 // reads it over D-Bus finds it full without it ever having been opened. The store and the panels are reached directly; what
-// belongs to the runtime (the control-center window, SpotSearch, quitting) through callbacks.
+// belongs to the runtime (the control-center window, SpotSearch, quitting) through the
+// program's commands.
 //
 // Without a system tray there is no item yet: the controller follows the desktop's tray hosts
 // and makes the item once one has appeared, so a panel started after the program still gets
@@ -36,15 +35,6 @@ class StatusBarMenuController final : public QObject {
     Q_OBJECT
 
 public:
-    struct Callbacks {
-        // Opens the control-center window on the page given (none: the page it showed last).
-        std::function<void(std::optional<ControlCenterTab> tab)> onOpenControlCenter;
-        // Shows the SpotSearch panel; never hides it.
-        std::function<void()> onShowSpotSearch;
-        // Ends the program.
-        std::function<void()> onQuit;
-    };
-
     // Whether the desktop offers a system tray, asked at the start and whenever a tray host came
     // or went; unless replaced, a host is known (platform::TrayHostWatch) and Qt can use it.
     using TrayAvailability = std::function<bool()>;
@@ -53,7 +43,7 @@ public:
     static inline const QString toolTip = QStringLiteral("Morvanteel 澄栩围栏");
 
     // Shows the item at once when there is a tray, else as soon as one appears.
-    StatusBarMenuController(MorvanteelStore& store, DesktopPanelManager& panelManager, Callbacks callbacks,
+    StatusBarMenuController(MorvanteelStore& store, DesktopPanelManager& panelManager, DesktopCommands& commands,
                             TrayAvailability trayAvailability = {}, QObject* parent = nullptr);
     ~StatusBarMenuController() override;
 
@@ -100,7 +90,7 @@ private:
 
     MorvanteelStore& m_store;
     DesktopPanelManager& m_panelManager;
-    Callbacks m_callbacks;
+    DesktopCommands& m_commands;
     TrayAvailability m_trayAvailability;
     // Until the item exists.
     platform::TrayHostWatch* m_trayHosts = nullptr;

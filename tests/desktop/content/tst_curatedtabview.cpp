@@ -4,6 +4,7 @@
 #include "design/LiquidGlassBadge.h"
 #include "design/LiquidGlassButton.h"
 #include "design/LiquidGlassPillButton.h"
+#include "desktop/commands/support/CommandSpies.h"
 #include "desktop/content/CuratedAddItemPopover.h"
 #include "desktop/content/CuratedItemLauncher.h"
 #include "desktop/content/CuratedItemListView.h"
@@ -57,9 +58,8 @@ struct Curated : TwoWorkspaceStore {
     FenceModel fence;
     QList<QUrl>& openedURLs = services.opened;
     QList<FakeDesktopServices::Start>& startedPrograms = services.started;
-    QList<std::optional<ControlCenterTab>> openedPages;
-    QList<QUrl> deepLinks;
-    int spotSearchRequests = 0;
+    DesktopCommands commands;
+    CommandSpies asked{commands};
     std::unique_ptr<MacFenceContentView> view;
 
     explicit Curated(const QList<FenceItem>& items, FenceDisplayDensity density = FenceDisplayDensity::grid)
@@ -68,10 +68,7 @@ struct Curated : TwoWorkspaceStore {
         fence.style.displayDensity = density;
         fence.style.tint = FenceTintPalette::mint;
         store->updateFence(fence);
-        FencePanelContent::Callbacks given;
-        given.onOpenControlCenter = [this](std::optional<ControlCenterTab> tab) { openedPages.append(tab); };
-        given.onOpenSpotSearch = [this] { ++spotSearchRequests; };
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, given, services, &environment);
+        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, services, &environment);
         view->resize(360, 420);
     }
 
@@ -86,8 +83,7 @@ struct Curated : TwoWorkspaceStore {
     QList<FenceItem> storedItems() const { return store->fence(fence.id)->tabs.first().items; }
     bool nothingLeft() const
     {
-        return openedURLs.isEmpty() && startedPrograms.isEmpty() && openedPages.isEmpty() && deepLinks.isEmpty()
-            && spotSearchRequests == 0;
+        return openedURLs.isEmpty() && startedPrograms.isEmpty() && asked.isEmpty();
     }
 
     bool runMenuItem(const QUuid& itemID, const QString& text) const
@@ -579,9 +575,11 @@ private Q_SLOTS:
         Curated f({});
         const QUuid fenceID = f.fence.id;
         f.tab()->launch(item(u"搜"_s, MorvanteelDeepLink::spotSearch().urlString()));
-        QCOMPARE(f.spotSearchRequests, 1);
+        // As the fence's search action, the link toggles the panel.
+        QCOMPARE(f.asked.spotSearchToggled.count(), 1);
+        QVERIFY(f.asked.spotSearchShown.isEmpty());
         f.tab()->launch(item(u"整理"_s, MorvanteelDeepLink::smartTidy().urlString()));
-        QCOMPARE(f.openedPages, QList<std::optional<ControlCenterTab>>{ControlCenterTab::smartRules});
+        QCOMPARE(f.asked.pages(), QList<std::optional<ControlCenterTab>>{ControlCenterTab::smartRules});
         QVERIFY(f.openedURLs.isEmpty());
 
         f.tab()->launch(item(u"围栏"_s, MorvanteelDeepLink::openFence(fenceID).urlString()));
@@ -617,13 +615,9 @@ private Q_SLOTS:
     {
         Curated f({});
         const QUrl unknown(u"morvanteel://not-a-verb/x"_s);
-        // Unwired, the desktop opens it; wired, the runtime's handler gets it instead.
+        // Not through the desktop, which would start a second instance only to forward it back.
         f.tab()->launch(item(u"x"_s, unknown.toString()));
-        QCOMPARE(f.openedURLs, QList<QUrl>{unknown});
-        f.openedURLs.clear();
-        f.view->onOpenDeepLink = [&](const QUrl& url) { f.deepLinks.append(url); };
-        f.tab()->launch(item(u"x"_s, unknown.toString()));
-        QCOMPARE(f.deepLinks, QList<QUrl>{unknown});
+        QCOMPARE(f.asked.deepLinks(), QList<QUrl>{unknown});
         QVERIFY(f.openedURLs.isEmpty());
     }
 

@@ -3,6 +3,7 @@
 #include "design/DesignEnvironment.h"
 #include "design/FenceChecklistListView.h"
 #include "design/FenceNoteEditorView.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/CuratedItemListView.h"
 #include "desktop/content/CuratedTabView.h"
 #include "desktop/content/FenceDropHandling.h"
@@ -47,6 +48,7 @@ struct Answer {
 // lie in "incoming".
 struct DropScene : TwoWorkspaceStore {
     DesignEnvironment environment;
+    DesktopCommands commands;
     FakeDesktopServices services;
     FenceModel fence;
     std::unique_ptr<MacFenceContentView> view;
@@ -67,7 +69,7 @@ struct DropScene : TwoWorkspaceStore {
             tab.portalPath = path(bound);
         fence = appendFence(desk, u"收纳"_s, {tab});
         store->save();
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, FencePanelContent::Callbacks{}, services,
+        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, services,
                                                      &environment);
         view->resize(360, 420);
     }
@@ -336,11 +338,13 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> alone;
         QWidget* target = nullptr;
         if (kind == int(FenceKind::portal)) {
-            auto* tab = new PortalTabView(*scene.store, *scene.view->portalBrowser(), scene.services, &scene.environment);
+            auto* tab = new PortalTabView(*scene.store, *scene.view->portalBrowser(), scene.commands, scene.services,
+                                          &scene.environment);
             alone.reset(tab);
             target = tab->entryList()->viewport();
         } else {
-            alone = std::make_unique<CuratedTabView>(*scene.store, scene.fence.id, scene.services, &scene.environment);
+            alone = std::make_unique<CuratedTabView>(*scene.store, scene.fence.id, scene.commands, scene.services,
+                                                     &scene.environment);
             target = alone.get();
         }
         const FenceModel before = *scene.store->fence(scene.fence.id);

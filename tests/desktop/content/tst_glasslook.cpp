@@ -4,6 +4,7 @@
 #include "design/FenceNoteEditorView.h"
 #include "design/GlassStyle.h"
 #include "design/LiquidGlassTokens.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/MacFenceContentView.h"
 #include "desktop/content/PortalEntryListView.h"
 #include "desktop/content/PortalEntryModel.h"
@@ -28,6 +29,7 @@ namespace {
 // A portal fence over a folder of `count` files, shown as a compact list.
 struct PortalFence : TwoWorkspaceStore {
     DesignEnvironment environment;
+    DesktopCommands commands;
     FakeDesktopServices services;
     std::unique_ptr<MacFenceContentView> view;
 
@@ -42,7 +44,7 @@ struct PortalFence : TwoWorkspaceStore {
         FenceModel fence = appendFence(desk, u"下载"_s, {tab});
         fence.style.displayDensity = FenceDisplayDensity::compactList;
         store->updateFence(fence);
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, FencePanelContent::Callbacks(), services,
+        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, services,
                                                      &environment);
         view->resize(320, 360);
     }

@@ -12,6 +12,7 @@
 #include "design/LiquidGlassShapeKind.h"
 #include "design/LiquidGlassSurfaceFrame.h"
 #include "design/LiquidGlassSurfaceModifier.h"
+#include "desktop/commands/support/CommandSpies.h"
 #include "desktop/content/MacFenceContentView.h"
 #include "desktop/content/PortalBrowser.h"
 #include "desktop/content/PortalDirectoryWatcher.h"
@@ -102,19 +103,17 @@ QStringList listTexts(const QListView* list)
 
 // Every widget below `root`: the same set after a change means nothing was rebuilt.
 // A fence in the active workspace with these tabs (the first active), shown in a content view
-// whose callbacks record what they are asked.
+// whose commands and collapse requests are recorded.
 struct Content : TwoWorkspaceStore {
-    enum class Callbacks { recorded, none };
-
     DesignEnvironment environment;
     FakeDesktopServices services;
     FenceModel fence;
-    QList<QUuid> collapseRequests;
-    QList<std::optional<ControlCenterTab>> openedPages;
-    int spotSearchRequests = 0;
+    DesktopCommands commands;
+    CommandSpies asked{commands};
     std::unique_ptr<MacFenceContentView> view;
+    std::unique_ptr<QSignalSpy> collapseRequests;
 
-    explicit Content(const QList<FenceTab>& tabs, Callbacks callbacks = Callbacks::recorded)
+    explicit Content(const QList<FenceTab>& tabs)
     {
         fence = appendFence(desk, u"工作台"_s, tabs);
         fence.symbolName = u"tray"_s;
@@ -123,14 +122,9 @@ struct Content : TwoWorkspaceStore {
         store->updateFence(fence);
         fence = stored();
 
-        FencePanelContent::Callbacks given;
-        if (callbacks == Callbacks::recorded) {
-            given.onToggleCollapse = [this](const QUuid& id) { collapseRequests.append(id); };
-            given.onOpenControlCenter = [this](std::optional<ControlCenterTab> tab) { openedPages.append(tab); };
-            given.onOpenSpotSearch = [this] { ++spotSearchRequests; };
-        }
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, given, services, &environment);
+        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, services, &environment);
         view->resize(360, 420);
+        collapseRequests = std::make_unique<QSignalSpy>(view.get(), &FencePanelContent::collapseToggleRequested);
     }
 
     [[nodiscard]] bool show()
@@ -330,7 +324,7 @@ private Q_SLOTS:
         auto* collapse = f.view->header()->findChild<LiquidGlassButton*>(u"collapseButton"_s);
         QVERIFY(collapse);
         QTest::mouseClick(collapse, Qt::LeftButton);
-        QCOMPARE(f.collapseRequests, QList<QUuid>{f.fence.id});
+        QCOMPARE(f.collapseRequests->count(), 1);
         QVERIFY(!f.stored().isCollapsed); // the manager decides; the view does not collapse itself
     }
 
@@ -556,18 +550,23 @@ private Q_SLOTS:
         QVERIFY(f.show());
         QVERIFY(f.runMenuItem(u"外观与玻璃实验室…"_s));
         QCOMPARE(f.store->selectedFenceID(), std::optional<QUuid>(f.fence.id));
-        QCOMPARE(f.openedPages, (QList<std::optional<ControlCenterTab>>{ControlCenterTab::appearance}));
+        QCOMPARE(f.asked.pages(), (QList<std::optional<ControlCenterTab>>{ControlCenterTab::appearance}));
+        // Like the hot key, the item toggles the panel.
         QVERIFY(f.runMenuItem(u"SpotSearch 检索…"_s));
-        QCOMPARE(f.spotSearchRequests, 1);
+        QCOMPARE(f.asked.spotSearchToggled.count(), 1);
+        QVERIFY(f.asked.spotSearchShown.isEmpty());
     }
 
-    void menuWithoutCallbacksStillSelectsTheFence()
+    // The appearance page opens on the fence: it is selected before the page is asked for.
+    void menuSelectsTheFenceBeforeAskingForThePage()
     {
-        Content f({notesTab(u"便笺"_s)}, Content::Callbacks::none);
+        Content f({notesTab(u"便笺"_s)});
         QVERIFY(f.show());
-        QVERIFY(f.runMenuItem(u"SpotSearch 检索…"_s));
+        std::optional<QUuid> selectedWhenAsked;
+        QObject::connect(&f.commands, &DesktopCommands::controlCenterRequested,
+                         [&] { selectedWhenAsked = f.store->selectedFenceID(); });
         QVERIFY(f.runMenuItem(u"外观与玻璃实验室…"_s));
-        QCOMPARE(f.store->selectedFenceID(), std::optional<QUuid>(f.fence.id));
+        QCOMPARE(selectedWhenAsked, std::optional<QUuid>(f.fence.id));
     }
 
     void menuUndoesTheLastMove()
@@ -860,15 +859,11 @@ private Q_SLOTS:
     }
 
     // A tab of a kind the fence did not hold before gets its page when it comes, filled from
-    // the store, with the widgets already there kept; and what the portal tab's preview calls,
-    // given before there was a portal tab, reaches the tab once it is there.
+    // the store, with the widgets already there kept; and a portal tab built later gives its
+    // previews through the view's commands.
     void tabOfANewKindGetsItsPage()
     {
         Content f({notesTab(u"便笺"_s, u"草稿"_s)});
-        QList<QUrl> toggled;
-        QList<QString> presented;
-        f.view->setPortalPreviewHandlers([&](const QUrl& url, const QString&) { toggled.append(url); },
-                                         [&](const QUrl&, const QString& title) { presented.append(title); });
         QVERIFY(f.show());
         const QPointer<QWidget> editor = f.view->noteEditor()->editor();
 
@@ -891,11 +886,11 @@ private Q_SLOTS:
         QVERIFY(f.store->addTab(f.fence.id, u"下载"_s, FenceKind::portal));
         QCoreApplication::processEvents();
         QVERIFY(f.isShown(f.view->portalTab()));
-        QVERIFY(f.view->portalTab()->onTogglePreview && f.view->portalTab()->onPresentPreview);
-        f.view->portalTab()->onTogglePreview(QUrl::fromLocalFile(u"/a.txt"_s), u"a"_s);
-        f.view->portalTab()->onPresentPreview(QUrl::fromLocalFile(u"/b.txt"_s), u"b"_s);
-        QCOMPARE(toggled, QList<QUrl>{QUrl::fromLocalFile(u"/a.txt"_s)});
-        QCOMPARE(presented, QList<QString>{u"b"_s});
+        PortalFileEntry entry;
+        entry.url = QUrl::fromLocalFile(u"/b.txt"_s);
+        entry.name = entry.displayName = u"b"_s;
+        f.view->portalTab()->contextActions(entry).onQuickLook();
+        QCOMPARE(f.asked.presentedPreviews(), (QList<std::pair<QUrl, QString>>{{entry.url, u"b"_s}}));
     }
 
     // A tab that is not shown has no page yet: it is built when the tab is first shown, and

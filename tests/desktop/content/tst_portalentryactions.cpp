@@ -1,3 +1,4 @@
+#include "desktop/commands/support/CommandSpies.h"
 #include "desktop/content/NativeFileBridge.h"
 #include "support/PortalPanelFixture.h"
 #include "support/WidgetProbes.h"
@@ -20,8 +21,7 @@ struct Entries : PortalPanelFixture {
     QList<QUrl>& revealed = services.revealed;
     QList<QUrl>& trashed = services.trashed;
     bool trashSucceeds = true;
-    QList<std::pair<QUrl, QString>> presented;
-    QList<std::pair<QUrl, QString>> toggled;
+    CommandSpies asked{commands};
     struct Drag {
         QUrl url;
         QSize pixmapSize;
@@ -33,8 +33,6 @@ struct Entries : PortalPanelFixture {
     Entries()
         : PortalPanelFixture(QRect(200, 150, 360, 420))
     {
-        body()->onPresentPreview = [this](const QUrl& url, const QString& title) { presented.append({url, title}); };
-        body()->onTogglePreview = [this](const QUrl& url, const QString& title) { toggled.append({url, title}); };
         services.trashAnswer = [this](const QUrl& url) {
             return trashSucceeds && QFile::remove(url.toLocalFile()) ? std::nullopt : std::optional(u"权限不足"_s);
         };
@@ -147,8 +145,8 @@ private Q_SLOTS:
         QVERIFY(f.runMenuItem(u"b.txt"_s, u"快速预览 (空格)"_s));
         // Twice shown, never toggled: a preview of the file stays open.
         const std::pair<QUrl, QString> shown{f.url(u"b.txt"_s), u"b.txt"_s};
-        QCOMPARE(f.presented, (QList<std::pair<QUrl, QString>>{shown, shown}));
-        QVERIFY(f.toggled.isEmpty());
+        QCOMPARE(f.asked.presentedPreviews(), (QList<std::pair<QUrl, QString>>{shown, shown}));
+        QVERIFY(f.asked.previewToggled.isEmpty());
         QCOMPARE(f.browser().selectedEntryID(), std::optional<QString>(f.folder + u"/b.txt"_s));
     }
 
@@ -175,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(f.opened, effect == u"opened" ? QList<QUrl>{url} : QList<QUrl>{});
         QCOMPARE(f.revealed, effect == u"revealed" ? QList<QUrl>{url} : QList<QUrl>{});
         QCOMPARE(f.browser().breadcrumbURLs(), effect == u"entered" ? QList<QUrl>{url} : QList<QUrl>{});
-        QVERIFY(f.presented.isEmpty() && f.trashed.isEmpty());
+        QVERIFY(f.asked.previewPresented.isEmpty() && f.trashed.isEmpty());
     }
 
     // The file goes to the chosen fence's bound folder, undoably, and this fence shows it gone
@@ -265,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(!f.list()->selectedEntryID());
         // Space previews nothing now.
         QVERIFY(!f.body()->togglePreviewOfSelection());
-        QVERIFY(f.toggled.isEmpty());
+        QVERIFY(f.asked.previewToggled.isEmpty());
     }
 
     // -- presses, double clicks and drags ----------------------------------------------------------

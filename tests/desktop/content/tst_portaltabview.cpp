@@ -5,6 +5,7 @@
 #include "design/GlassTextLabel.h"
 #include "design/LiquidGlassButton.h"
 #include "design/LiquidGlassPillButton.h"
+#include "desktop/commands/support/CommandSpies.h"
 #include "desktop/content/MacFenceContentView.h"
 #include "desktop/content/PortalBreadcrumbBar.h"
 #include "desktop/content/PortalBrowser.h"
@@ -86,7 +87,8 @@ struct Portal : TwoWorkspaceStore {
     FenceModel fence;
     QList<std::optional<QString>> reportedSelections; // by the browser, as it changed
     QList<QUrl>& opened = services.opened;
-    QList<std::pair<QUrl, QString>> previews;
+    DesktopCommands commands;
+    CommandSpies asked{commands};
     std::optional<QString>& chosenFolder = services.chosenPath;
     std::function<void()> whileChoosing;
     int chooserRuns = 0;
@@ -113,12 +115,10 @@ struct Portal : TwoWorkspaceStore {
         store->updateFence(fence);
         fence = stored();
 
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, FencePanelContent::Callbacks(), services,
-                                                     &environment);
+        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, services, &environment);
         view->resize(360, 480);
         QObject::connect(&browser(), &PortalBrowser::selectionChanged, &browser(),
                          [this] { reportedSelections.append(browser().selectedEntryID()); });
-        body()->onTogglePreview = [this](const QUrl& url, const QString& title) { previews.append({url, title}); };
         services.whileChoosing = [this](const FakeDesktopServices::Question&) {
             ++chooserRuns;
             if (whileChoosing)
@@ -882,14 +882,12 @@ private Q_SLOTS:
         f.view->installEventFilter(&passedOn);
         // Nothing selected: the key goes on to the panel.
         QTest::keyClick(f.list(), Qt::Key_Space);
-        QVERIFY(f.previews.isEmpty());
+        QVERIFY(f.asked.previewToggled.isEmpty());
         QCOMPARE(passedOn.spaces, 1);
 
         f.click(u"a.txt"_s);
         QTest::keyClick(f.list(), Qt::Key_Space);
-        QCOMPARE(f.previews.size(), 1);
-        QCOMPARE(f.previews.first().first, f.url(f.folder + u"/a.txt"_s));
-        QCOMPARE(f.previews.first().second, u"a.txt"_s);
+        QCOMPARE(f.asked.toggledPreviews(), QList<QUrl>{f.url(f.folder + u"/a.txt"_s)});
         QCOMPARE(passedOn.spaces, 1);
 
         // Deleted behind the fence's back: no longer listed, no longer selected, so ignored.
@@ -897,7 +895,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.listed().contains(u"a.txt"_s));
         QVERIFY(!f.browser().selectedEntryID());
         QTest::keyClick(f.list(), Qt::Key_Space);
-        QCOMPARE(f.previews.size(), 1);
+        QCOMPARE(f.asked.previewToggled.size(), 1);
         QCOMPARE(passedOn.spaces, 2);
     }
 

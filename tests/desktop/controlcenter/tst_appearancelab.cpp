@@ -5,6 +5,7 @@
 #include "design/FenceItemGridTile.h"
 #include "design/FenceRollUpPillView.h"
 #include "design/GlassTextLabel.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/controlcenter/AppearanceLabTabView.h"
 #include "desktop/controlcenter/BackupCardView.h"
 #include "desktop/controlcenter/ControlCenterPages.h"
@@ -629,8 +630,9 @@ private Q_SLOTS:
         StoreFixture fixture;
         const auto store = fixture.makeStore();
         store->setSelectedFenceID(store->activeFences().at(1).id);
+        DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*store, services);
+        DesktopPanelManager manager(*store, commands, services);
         const QString folder = QStringLiteral(MORVANTEEL_BUILD_DIR "/appearance-lab");
         QVERIFY(QDir().mkpath(folder));
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
@@ -639,7 +641,7 @@ private Q_SLOTS:
             ControlCenterTabBinding tab;
             tab.read = [] { return ControlCenterTab::appearance; };
             tab.write = [](ControlCenterTab) {};
-            ControlCenterView view(*store, manager, services, tab, {}, &environment, &makeControlCenterPage);
+            ControlCenterView view(*store, manager, services, tab, commands, &environment, &makeControlCenterPage);
             view.resize(1280, 860);
             view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));

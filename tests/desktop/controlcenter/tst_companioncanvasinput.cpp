@@ -6,6 +6,7 @@
 #include "design/FenceNoteEditorView.h"
 #include "design/LiquidGlassButton.h"
 #include "design/LiquidGlassPillButton.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/controlcenter/CompanionBentoGrid.h"
 #include "desktop/controlcenter/CompanionCanvasPreviewTabView.h"
 #include "desktop/controlcenter/CompanionDeviceScreen.h"
@@ -69,6 +70,7 @@ FenceItem item(const QString& title)
 // given input by a pointer of another client.
 struct Page : TwoWorkspaceStore {
     DesignEnvironment environment;
+    DesktopCommands commands;
     FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<QWidget> page;
@@ -98,8 +100,8 @@ struct Page : TwoWorkspaceStore {
     // point on the canvas.
     [[nodiscard]] bool show(CompanionDeviceKind device = CompanionDeviceKind::iPhone)
     {
-        manager = std::make_unique<DesktopPanelManager>(*store, services);
-        ControlCenterPageInputs inputs{*store, *manager, &environment, {}, {}, services};
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        ControlCenterPageInputs inputs{*store, *manager, &environment, {}, commands, services};
         page.reset(makeControlCenterPage(ControlCenterTab::companion, inputs));
         if (!page)
             return false;

@@ -9,6 +9,7 @@
 #include "design/FenceTabStripView.h"
 #include "design/LiquidGlassBadge.h"
 #include "design/LiquidGlassPillButton.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/controlcenter/CompanionBentoGrid.h"
 #include "desktop/controlcenter/CompanionCanvasPreviewTabView.h"
 #include "desktop/controlcenter/CompanionDeviceScreen.h"
@@ -78,6 +79,7 @@ FenceItem item(const QString& title)
 // following the same store.
 struct PageFixture : TwoWorkspaceStore {
     DesignEnvironment environment;
+    DesktopCommands commands;
     FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<QWidget> page;
@@ -99,8 +101,8 @@ struct PageFixture : TwoWorkspaceStore {
 
     bool show()
     {
-        manager = std::make_unique<DesktopPanelManager>(*store, services);
-        ControlCenterPageInputs inputs{*store, *manager, &environment, {}, {}, services};
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        ControlCenterPageInputs inputs{*store, *manager, &environment, {}, commands, services};
         page.reset(makeControlCenterPage(ControlCenterTab::companion, inputs));
         if (!page)
             return false;

@@ -4,6 +4,7 @@
 #include "design/LiquidGlassIconBadge.h"
 #include "design/LiquidGlassPillButton.h"
 #include "design/LiquidGlassWallpaperBackdrop.h"
+#include "desktop/commands/support/CommandSpies.h"
 #include "desktop/controlcenter/AppearanceLabTabView.h"
 #include "desktop/controlcenter/CompanionCanvasPreviewTabView.h"
 #include "desktop/controlcenter/CompanionSegmentedPicker.h"
@@ -67,11 +68,12 @@ struct PageRequest {
 
 // The store, its panels, the page owner and the view over them, shown on the offscreen screen.
 struct ViewFixture : TwoWorkspaceStore {
+    DesktopCommands commands;
+    CommandSpies asked{commands};
     FakeDesktopServices services;
-    std::unique_ptr<DesktopPanelManager> manager = std::make_unique<DesktopPanelManager>(*store, services);
+    std::unique_ptr<DesktopPanelManager> manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
     DesignEnvironment environment;
     std::unique_ptr<PageOwner> owner = std::make_unique<PageOwner>();
-    int spotSearchRequests = 0;
     QList<PageRequest> pageRequests;
     // Each workspaces page made gets a "调色" button for this fence.
     QUuid inspectedFence = mv::newUuid();
@@ -95,7 +97,7 @@ struct ViewFixture : TwoWorkspaceStore {
         view = std::make_unique<ControlCenterView>(
             *store, *manager, services,
             bindControlCenterTab(owner.get(), &PageOwner::page, &PageOwner::setPage, &PageOwner::pageChanged),
-            [this] { ++spotSearchRequests; }, &environment, factory);
+            commands, &environment, factory);
         view->resize(1080, 700);
         view->show();
         if (!QTest::qWaitForWindowExposed(view.get()))
@@ -306,7 +308,9 @@ private Q_SLOTS:
     {
         ViewFixture fixture;
         QTest::mouseClick(fixture.view->spotSearchButton(), Qt::LeftButton);
-        QCOMPARE(fixture.spotSearchRequests, 1);
+        // Shown, never hidden.
+        QCOMPARE(fixture.asked.spotSearchShown.count(), 1);
+        QVERIFY(fixture.asked.spotSearchToggled.isEmpty());
         // Nothing else happens: no page change, no store write.
         QCOMPARE(fixture.owner->page(), ControlCenterTab::workspaces);
     }
@@ -314,22 +318,17 @@ private Q_SLOTS:
     void pagesReachSpotSearchThroughTheShell()
     {
         ViewFixture fixture;
-        std::function<void()> open;
+        DesktopCommands* given = nullptr;
         auto view = std::make_unique<ControlCenterView>(
             *fixture.store, *fixture.manager, fixture.services,
             bindControlCenterTab(fixture.owner.get(), &PageOwner::page, &PageOwner::setPage, &PageOwner::pageChanged),
-            [&fixture] { ++fixture.spotSearchRequests; }, &fixture.environment,
-            [&open](ControlCenterTab, const ControlCenterPageInputs& inputs) -> QWidget* {
-                open = inputs.onOpenSpotSearch;
+            fixture.commands, &fixture.environment,
+            [&given](ControlCenterTab, const ControlCenterPageInputs& inputs) -> QWidget* {
+                given = &inputs.commands;
                 return nullptr;
             });
-        QVERIFY(open);
-        open();
-        QCOMPARE(fixture.spotSearchRequests, 1);
-        // A page's closure outliving the view does nothing.
-        view.reset();
-        open();
-        QCOMPARE(fixture.spotSearchRequests, 1);
+        // The view's own commands, which outlive it.
+        QCOMPARE(given, &fixture.commands);
     }
 
     // -- the quick switches -------------------------------------------------------------------
@@ -556,12 +555,13 @@ private Q_SLOTS:
         TwoWorkspaceStore store;
         store.appendFence(store.desk, u"下载"_s, {plainTab(FenceKind::portal, u"下载"_s)});
         store.appendFence(store.desk, u"便签"_s, {plainTab(FenceKind::notes, u"便签"_s)});
+        DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*store.store, services);
+        DesktopPanelManager manager(*store.store, commands, services);
         DesignEnvironment environment;
         const ControlCenterTabBinding page{[tab] { return tab; }, [](ControlCenterTab) {},
                                            [](QObject*, std::function<void()>) { return QMetaObject::Connection(); }};
-        ControlCenterView view(*store.store, manager, services, page, {}, &environment, &makeControlCenterPage);
+        ControlCenterView view(*store.store, manager, services, page, commands, &environment, &makeControlCenterPage);
         view.resize(size);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -12,6 +12,7 @@
 #include "design/GlassStyle.h"
 #include "design/LiquidGlassButton.h"
 #include "design/LiquidGlassPillButton.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/CuratedAddItemPopover.h"
 #include "desktop/content/CuratedTabView.h"
 #include "desktop/controlcenter/ControlCenterPages.h"
@@ -99,6 +100,7 @@ QRect globalRect(const QWidget& widget)
 // lab's fence section and a curated tab, each in a window of its own.
 struct Desk : TwoWorkspaceStore {
     DesignEnvironment environment;
+    DesktopCommands commands;
     FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<WorkspacesAndFencesTabView> page;
@@ -118,12 +120,12 @@ struct Desk : TwoWorkspaceStore {
 
     bool showPage()
     {
-        manager = std::make_unique<DesktopPanelManager>(*store, services);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
         services.whileChoosing = [this](const FakeDesktopServices::Question& question) {
             if (folderDialog)
                 folderDialog(question.parent);
         };
-        const ControlCenterPageInputs inputs{*store, *manager, &environment, [](const QUuid&) {}, [] {}, services};
+        const ControlCenterPageInputs inputs{*store, *manager, &environment, [](const QUuid&) {}, commands, services};
         page = std::make_unique<WorkspacesAndFencesTabView>(inputs);
         page->setGeometry(120, 80, 960, 720);
         page->show();
@@ -165,7 +167,7 @@ struct Desk : TwoWorkspaceStore {
     bool showCuratedTab()
     {
         curatedFence = appendFence(desk, u"快捷启动"_s, {plainTab(FenceKind::curated, u"常用"_s)});
-        curated = new CuratedTabView(*store, curatedFence.id, services, &environment);
+        curated = new CuratedTabView(*store, curatedFence.id, commands, services, &environment);
         curated->refresh(curatedFence, curatedFence.tabs.first());
         curated->setMinimumSize(420, 460);
         return showWindow(curated, QSize(480, 560));
@@ -178,7 +180,7 @@ struct Desk : TwoWorkspaceStore {
         FenceModel fence = *store->fence(curatedFence.id);
         fence.desktopFrame = {200, 300, 380, 420}; // y-up on the 900-high screen
         store->updateFence(fence);
-        manager = std::make_unique<DesktopPanelManager>(*store, services);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
         QWidget* panel = manager->panel(curatedFence.id);
         if (!panel || !QTest::qWaitForWindowExposed(panel, exposeTimeout))
             return false;

@@ -5,6 +5,7 @@
 #include "design/GlassTextLabel.h"
 #include "design/LiquidGlassBadge.h"
 #include "design/LiquidGlassPillButton.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/PortalPlainButton.h"
 #include "desktop/controlcenter/ControlCenterPages.h"
 #include "desktop/controlcenter/ControlCenterView.h"
@@ -148,10 +149,11 @@ private Q_SLOTS:
     void theFactoryMakesThisPage()
     {
         TwoWorkspaceStore fixture;
+        DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*fixture.store, services);
+        DesktopPanelManager manager(*fixture.store, commands, services);
         DesignEnvironment environment;
-        const ControlCenterPageInputs inputs{*fixture.store, manager, &environment, {}, {}, services};
+        const ControlCenterPageInputs inputs{*fixture.store, manager, &environment, {}, commands, services};
         std::unique_ptr<QWidget> page(makeControlCenterPage(ControlCenterTab::smartRules, inputs));
         QVERIFY(qobject_cast<SmartRulesAndDryRunTabView*>(page.get()));
     }
@@ -741,11 +743,12 @@ private Q_SLOTS:
         PageFixture fixture;
         for (const QString& name : {u"a.txt"_s, u"b.txt"_s, u"c.png"_s})
             fixture.writeFile(fixture.demoPath() + u'/' + name, name.toUtf8());
+        DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*fixture.store, services);
+        DesktopPanelManager manager(*fixture.store, commands, services);
         const ControlCenterTabBinding page{[] { return ControlCenterTab::smartRules; }, [](ControlCenterTab) {},
                                            [](QObject*, std::function<void()>) { return QMetaObject::Connection(); }};
-        ControlCenterView view(*fixture.store, manager, services, page, {}, &fixture.environment,
+        ControlCenterView view(*fixture.store, manager, services, page, commands, &fixture.environment,
                                &makeControlCenterPage);
         view.resize(size);
         view.show();
@@ -801,11 +804,12 @@ private Q_SLOTS:
         fixture.writeFile(fixture.demoPath() + u"/文本归档/a.txt"_s, "old");
         fixture.appendFence(fixture.desk, u"下载"_s, {plainTab(FenceKind::portal, u"下载"_s)});
         fixture.environment.setColorScheme(scheme);
+        DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*fixture.store, services);
+        DesktopPanelManager manager(*fixture.store, commands, services);
         const ControlCenterTabBinding page{[] { return ControlCenterTab::smartRules; }, [](ControlCenterTab) {},
                                            [](QObject*, std::function<void()>) { return QMetaObject::Connection(); }};
-        ControlCenterView view(*fixture.store, manager, services, page, {}, &fixture.environment,
+        ControlCenterView view(*fixture.store, manager, services, page, commands, &fixture.environment,
                                &makeControlCenterPage);
         view.resize(1320, 760);
         view.show();

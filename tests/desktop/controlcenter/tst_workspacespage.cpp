@@ -4,6 +4,7 @@
 #include "design/GlassTextLabel.h"
 #include "design/LiquidGlassBadge.h"
 #include "design/LiquidGlassPillButton.h"
+#include "desktop/commands/support/CommandSpies.h"
 #include "desktop/content/PortalPlainButton.h"
 #include "desktop/controlcenter/AdaptiveGridLayout.h"
 #include "desktop/controlcenter/ControlCenterPages.h"
@@ -39,6 +40,8 @@ namespace {
 // once the test has put what it needs into the store.
 struct PageFixture : StoreFixture {
     std::unique_ptr<MorvanteelStore> store;
+    DesktopCommands commands;
+    CommandSpies asked{commands};
     FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     DesignEnvironment environment;
@@ -47,7 +50,6 @@ struct PageFixture : StoreFixture {
     std::optional<QString>& folderAnswer = services.chosenPath;
     QStringList folderStarts;
     QList<QUuid> inspected;
-    int spotSearches = 0;
 
     explicit PageFixture(Seeding seeding = Seeding::disabled) { store = makeStore(seeding); }
 
@@ -90,7 +92,7 @@ struct PageFixture : StoreFixture {
 
     WorkspacesAndFencesTabView& showPage(QSize size = QSize(900, 760))
     {
-        manager = std::make_unique<DesktopPanelManager>(*store, services);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
         services.whileChoosing = [this](const FakeDesktopServices::Question& question) {
             folderStarts.append(question.startPath);
         };
@@ -99,7 +101,7 @@ struct PageFixture : StoreFixture {
             *manager,
             &environment,
             [this](const QUuid& id) { inspected.append(id); },
-            [this] { ++spotSearches; },
+            commands,
             services,
         };
         page = std::make_unique<WorkspacesAndFencesTabView>(inputs);
@@ -840,7 +842,9 @@ private Q_SLOTS:
         card->inspectButton()->click();
         QCOMPARE(f.inspected, QList<QUuid>{fence.id});
         page.searchButton()->click();
-        QCOMPARE(f.spotSearches, 1);
+        // Shown, never hidden.
+        QCOMPARE(f.asked.spotSearchShown.count(), 1);
+        QVERIFY(f.asked.spotSearchToggled.isEmpty());
 
         // The selection highlights its card only.
         f.store->setSelectedFenceID(other.id);
@@ -1031,9 +1035,10 @@ private Q_SLOTS:
     {
         PageFixture f;
         f.addWorkspace(u"桌面"_s);
+        DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*f.store, services);
-        ControlCenterView view(*f.store, manager, services, fixedPage(), {}, &f.environment, &makeControlCenterPage);
+        DesktopPanelManager manager(*f.store, commands, services);
+        ControlCenterView view(*f.store, manager, services, fixedPage(), commands, &f.environment, &makeControlCenterPage);
         QVERIFY(qobject_cast<WorkspacesAndFencesTabView*>(view.currentPage()));
     }
 
@@ -1046,9 +1051,10 @@ private Q_SLOTS:
             f.environment.setColorScheme(scheme);
             QVERIFY(f.store->activeFences().size() >= 2);
             f.store->setSelectedFenceID(f.store->activeFences().first().id);
+            DesktopCommands commands;
             FakeDesktopServices services;
-            DesktopPanelManager manager(*f.store, services);
-            ControlCenterView view(*f.store, manager, services, fixedPage(), {}, &f.environment,
+            DesktopPanelManager manager(*f.store, commands, services);
+            ControlCenterView view(*f.store, manager, services, fixedPage(), commands, &f.environment,
                                    &makeControlCenterPage);
             view.resize(1180, 860);
             view.show();

@@ -1,6 +1,10 @@
+#include "core/models/DeepLink.h"
+#include "core/models/Uuid.h"
 #include "core/store/support/StoreFixture.h"
 #include "desktop/controlcenter/ControlCenterView.h"
 #include "design/LiquidGlassPillButton.h"
+#include "desktop/content/CuratedTabView.h"
+#include "desktop/content/MacFenceContentView.h"
 #include "desktop/preview/QuickLookPresenter.h"
 #include "desktop/shell/ControlCenterHostView.h"
 #include "desktop/shell/DesktopFencePanel.h"
@@ -12,6 +16,7 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <QListWidget>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -109,17 +114,20 @@ private Q_SLOTS:
         QVERIFY(search.isVisible());
         runtime.showSpotSearch();
         QVERIFY(search.isVisible());
-        runtime.panelManager().onOpenSpotSearch();
+        runtime.commands().showSpotSearch();
+        QVERIFY(search.isVisible());
+        // The hot key, as its router raises it.
+        runtime.panelManager().hotKeys().onOpenSpotSearch();
         QTRY_VERIFY(!search.isVisible());
-        runtime.panelManager().onOpenSpotSearch();
+        runtime.commands().toggleSpotSearch();
         QTRY_VERIFY(search.isVisible());
         runtime.handleDeepLinkURL(QUrl(u"morvanteel://smart-tidy"_s));
         QCOMPARE(runtime.controlCenterTab(), ControlCenterTab::smartRules);
         QVERIFY(runtime.controlCenterController().window()->isVisible());
     }
 
-    // SpotSearch's preview button presents: pressed again on the file shown, it never closes
-    // the preview (a fence's Space key is the one that toggles).
+    // Presenting, as SpotSearch's preview button asks: asked again for the file shown, the
+    // preview never closes (a fence's Space key is the one that toggles).
     void searchPreviewPresents()
     {
         StoreFixture fixture;
@@ -128,8 +136,8 @@ private Q_SLOTS:
         const QUrl file = QUrl::fromLocalFile(notes);
         MorvanteelAppRuntime runtime(fixture.makeStore());
         QuickLookPresenter& preview = runtime.quickLookPresenter();
-        runtime.spotSearchController().onPreview(file, u"会议记录"_s);
-        runtime.spotSearchController().onPreview(file, u"会议记录"_s);
+        runtime.commands().presentPreview(file, u"会议记录"_s);
+        runtime.commands().presentPreview(file, u"会议记录"_s);
         QVERIFY(preview.isVisible());
         QVERIFY(!preview.isFadingOut());
         QCOMPARE(preview.currentURL(), std::optional<QUrl>(file));
@@ -137,15 +145,40 @@ private Q_SLOTS:
         QVERIFY(preview.isVisible());
     }
 
-    // A fence asking for a page opens the control center there.
+    // A fence asking for a page opens the control center there: its menu's appearance item,
+    // and a quick-launch tile holding the smart-tidy link.
     void fencesOpenTheControlCenter()
     {
         StoreFixture fixture;
         MorvanteelAppRuntime runtime(fixture.makeStore());
-        QVERIFY(runtime.panelManager().onOpenControlCenter);
-        runtime.panelManager().onOpenControlCenter(ControlCenterTab::appearance);
+        const QList<QUuid> shown = runtime.panelManager().shownFenceIDs();
+        QVERIFY(!shown.isEmpty());
+        auto* fence = qobject_cast<MacFenceContentView*>(runtime.panelManager().contentView(shown.first())->hostedView());
+        QVERIFY(fence);
+        QVERIFY(!runtime.controlCenterController().window());
+
+        const std::unique_ptr<QMenu> menu(fence->createFenceMenu(nullptr));
+        QVERIFY(menu);
+        QAction* appearance = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == u"外观与玻璃实验室…"_s)
+                appearance = action;
+        }
+        QVERIFY(appearance);
+        appearance->trigger();
+        QTRY_VERIFY(runtime.controlCenterController().window());
         QVERIFY(runtime.controlCenterController().window()->isVisible());
         QCOMPARE(runtime.controlCenterTab(), ControlCenterTab::appearance);
+
+        runtime.controlCenterController().window()->close();
+        FenceItem tidy;
+        tidy.id = newUuid();
+        tidy.title = u"整理"_s;
+        tidy.kind = FenceItemKind::command;
+        tidy.target = MorvanteelDeepLink::smartTidy().urlString();
+        fence->curatedTab()->launch(tidy);
+        QVERIFY(runtime.controlCenterController().window()->isVisible());
+        QCOMPARE(runtime.controlCenterTab(), ControlCenterTab::smartRules);
     }
 
     // An entry menu's preview item presents: asked twice for the file it shows, the preview
@@ -157,8 +190,8 @@ private Q_SLOTS:
         const QUrl file = d.file;
         auto& runtime = d.runtime;
         QuickLookPresenter& preview = runtime->quickLookPresenter();
-        runtime->panelManager().onPresentPreview(file, u"笔记"_s);
-        runtime->panelManager().onPresentPreview(file, u"笔记"_s);
+        runtime->commands().presentPreview(file, u"笔记"_s);
+        runtime->commands().presentPreview(file, u"笔记"_s);
         QVERIFY(preview.isVisible());
         QVERIFY(!preview.isFadingOut());
         QCOMPARE(preview.currentURL(), std::optional<QUrl>(file));
@@ -176,21 +209,21 @@ private Q_SLOTS:
         QuickLookPresenter& preview = runtime->quickLookPresenter();
         QVERIFY(!preview.panel());
 
-        runtime->panelManager().onTogglePreview(file);
+        runtime->commands().togglePreview(file);
         QVERIFY(preview.isVisible());
         QCOMPARE(preview.currentURL(), std::optional<QUrl>(file));
         QCOMPARE(preview.headerStrip()->title(), u"notes.txt"_s);
-        runtime->panelManager().onTogglePreview(file);
+        runtime->commands().togglePreview(file);
         QVERIFY(preview.isFadingOut());
         QTRY_VERIFY(!preview.isVisible());
 
-        runtime->spotSearchController().onPreview(file, u"会议记录"_s);
+        runtime->commands().presentPreview(file, u"会议记录"_s);
         QVERIFY(preview.isVisible());
         QCOMPARE(preview.headerStrip()->title(), u"会议记录"_s);
 
         // An entry menu's preview item presents: asked again for the file it shows, it stays open.
-        runtime->panelManager().onPresentPreview(file, u"笔记"_s);
-        runtime->panelManager().onPresentPreview(file, u"笔记"_s);
+        runtime->commands().presentPreview(file, u"笔记"_s);
+        runtime->commands().presentPreview(file, u"笔记"_s);
         QVERIFY(preview.isVisible());
         QVERIFY(!preview.isFadingOut());
         QCOMPARE(preview.headerStrip()->title(), u"笔记"_s);

@@ -1,5 +1,6 @@
 #include "core/models/DeepLink.h"
 #include "core/store/support/StoreFixture.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/shell/DeepLinkHandler.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "platform/gui/SystemDesktopServices.h"
@@ -38,11 +39,13 @@ FenceChecklistTask task(const QString& title)
 //
 // Every effect is written to `log` as it happens: "workspace:<name>", "expanded:<fence>",
 // "collapsed:<fence>", "task:<title>:done|open", "items:<fence>" (any change to a fence's
-// items), "open:<url>", "spot-search" and "control-center:<page>".
+// items), "open:<url>", and the commands: "spot-search" (shown), "spot-search toggled" and
+// "control-center:<page>".
 struct Links : TwoWorkspaceStore {
     FenceModel tools;
     FenceModel archived;
     QUuid unknown = newUuid();
+    DesktopCommands commands;
     FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<DeepLinkHandler> handler;
@@ -78,14 +81,18 @@ struct Links : TwoWorkspaceStore {
             qFatal("fences refused");
         store->save();
 
-        manager = std::make_unique<DesktopPanelManager>(*store, services);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
         manager->screens = [] { return testScreens; };
         manager->syncPanels(false);
-        handler = std::make_unique<DeepLinkHandler>(*store, *manager, services);
-        handler->onShowSpotSearch = [this] { log << u"spot-search"_s; };
-        handler->onOpenControlCenter = [this](std::optional<ControlCenterTab> tab) {
-            log << u"control-center:"_s + (tab ? rawValue(*tab) : u"none"_s);
-        };
+        handler = std::make_unique<DeepLinkHandler>(*store, *manager, commands, services);
+        QObject::connect(&commands, &DesktopCommands::spotSearchRequested, &commands,
+                         [this] { log << u"spot-search"_s; });
+        QObject::connect(&commands, &DesktopCommands::spotSearchToggleRequested, &commands,
+                         [this] { log << u"spot-search toggled"_s; });
+        QObject::connect(&commands, &DesktopCommands::controlCenterRequested, &commands,
+                         [this](std::optional<ControlCenterTab> tab) {
+                             log << u"control-center:"_s + (tab ? rawValue(*tab) : u"none"_s);
+                         });
         services.onOpen = [this](const QUrl& url) { log << u"open:"_s + url.toString(); };
         services.onStart = [this](const FakeDesktopServices::Start& start) { log << u"start:"_s + start.program; };
 
@@ -324,12 +331,12 @@ private Q_SLOTS:
                                      u"spot-search"_s, u"task:回信:done"_s, u"task:回信:open"_s}));
     }
 
-    // Links whose callback is not wired (yet) do nothing rather than fail.
-    void unsetCallbacksDoNothing()
+    // Links whose command nothing carries out (yet) do nothing rather than fail.
+    void unconnectedCommandsDoNothing()
     {
+        DesktopCommands unconnected;
         Links l;
-        l.handler->onShowSpotSearch = nullptr;
-        l.handler->onOpenControlCenter = nullptr;
+        l.handler = std::make_unique<DeepLinkHandler>(*l.store, *l.manager, unconnected, l.services);
         l.services.onOpen = nullptr;
         l.handler->handleDeepLinkURLs({u"morvanteel://spot-search"_s, u"morvanteel://smart-tidy"_s,
                                        l.expand(u"morvanteel://run-item/{tools}/{item:主页}"_s)});
@@ -343,7 +350,7 @@ private Q_SLOTS:
         OpenRecorder recorder;
         Links l;
         platform::SystemDesktopServices desktop;
-        l.handler = std::make_unique<DeepLinkHandler>(*l.store, *l.manager, desktop);
+        l.handler = std::make_unique<DeepLinkHandler>(*l.store, *l.manager, l.commands, desktop);
         QDesktopServices::setUrlHandler(u"https"_s, &recorder, "open");
         QDesktopServices::setUrlHandler(u"file"_s, &recorder, "open");
         l.handler->handleDeepLinkURL(QUrl(l.expand(u"morvanteel://run-item/{tools}/{item:主页}"_s)));

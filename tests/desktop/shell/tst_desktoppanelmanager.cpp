@@ -1,4 +1,5 @@
 #include "core/store/support/StoreFixture.h"
+#include "desktop/commands/support/CommandSpies.h"
 #include "desktop/content/FencePanelContent.h"
 #include "desktop/content/MacFenceContentView.h"
 #include "desktop/content/PortalBrowser.h"
@@ -29,6 +30,7 @@ struct Desk : TwoWorkspaceStore {
     FenceModel notes;
     FenceModel pill;
     FenceModel archived;
+    DesktopCommands commands;
     FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
 
@@ -54,7 +56,7 @@ struct Desk : TwoWorkspaceStore {
         if (!store->setFences(fences))
             qFatal("fences refused");
         store->save();
-        manager = std::make_unique<DesktopPanelManager>(*store, services);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
         manager->screens = [] { return testScreens; };
         manager->syncPanels(false);
     }
@@ -492,8 +494,7 @@ private Q_SLOTS:
         d.manager->syncPanels(false);
         DesktopFencePanel* panel = d.manager->panel(portal.id);
         QVERIFY(panel);
-        QList<QUrl> previews;
-        d.manager->onTogglePreview = [&](const QUrl& url) { previews.append(url); };
+        CommandSpies asked(d.commands);
         auto* content = qobject_cast<FencePanelContent*>(d.manager->contentView(portal.id)->hostedView());
         QVERIFY(content && content->portalBrowser());
         PortalBrowser& browser = *content->portalBrowser();
@@ -503,24 +504,22 @@ private Q_SLOTS:
         QCOMPARE(browser.listing().entries.size(), 1);
         browser.selectEntry(browser.listing().entries.first());
         QVERIFY(panel->onSpaceQuickLook());
-        QCOMPARE(previews, QList<QUrl>{QUrl::fromLocalFile(folder + u"/a.txt"_s)});
+        QCOMPARE(asked.toggledPreviews(), QList<QUrl>{QUrl::fromLocalFile(folder + u"/a.txt"_s)});
 
-        // The preview item of the entry's menu reaches the manager's presenting road, not the
-        // toggling one.
-        QList<std::pair<QUrl, QString>> presented;
-        d.manager->onPresentPreview = [&](const QUrl& url, const QString& title) { presented.append({url, title}); };
+        // The preview item of the entry's menu asks for the preview to be presented, not toggled.
         auto* fenceView = qobject_cast<MacFenceContentView*>(content);
         QVERIFY(fenceView);
         fenceView->portalTab()->contextActions(browser.listing().entries.first()).onQuickLook();
-        QCOMPARE(presented, (QList<std::pair<QUrl, QString>>{{QUrl::fromLocalFile(folder + u"/a.txt"_s), u"a.txt"_s}}));
-        QCOMPARE(previews.size(), 1);
+        QCOMPARE(asked.presentedPreviews(),
+                 (QList<std::pair<QUrl, QString>>{{QUrl::fromLocalFile(folder + u"/a.txt"_s), u"a.txt"_s}}));
+        QCOMPARE(asked.previewToggled.size(), 1);
 
         // Deleted behind the fence's back: no longer listed, no longer selected, so the key goes on.
         QVERIFY(QFile::remove(folder + u"/a.txt"_s));
         QTRY_VERIFY(browser.listing().entries.isEmpty());
         QVERIFY(!browser.selectedEntryID());
         QVERIFY(!panel->onSpaceQuickLook());
-        QCOMPARE(previews.size(), 1);
+        QCOMPARE(asked.previewToggled.size(), 1);
         // A fence without a portal tab has nothing to preview.
         QVERIFY(!d.manager->panel(d.notes.id)->onSpaceQuickLook());
     }

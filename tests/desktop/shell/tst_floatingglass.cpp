@@ -11,6 +11,7 @@
 #include "design/DesignEnvironment.h"
 #include "design/GlassStyle.h"
 #include "design/LiquidGlassTokens.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/MacFenceContentView.h"
 #include "desktop/content/PortalEntryModel.h"
 #include "desktop/content/PortalTabView.h"
@@ -209,6 +210,7 @@ struct Desk : TwoWorkspaceStore {
     QString folder;
     QString textFile;
     DesignEnvironment environment;
+    DesktopCommands commands;
     FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<MacFenceContentView> fenceView;
@@ -232,13 +234,13 @@ struct Desk : TwoWorkspaceStore {
         FenceTab files = plainTab(FenceKind::portal, u"资料"_s);
         files.portalPath = folder;
         appendFence(desk, u"资料"_s, {files});
-        manager = std::make_unique<DesktopPanelManager>(*store, services);
-        fenceView = std::make_unique<MacFenceContentView>(*store, portal.id, FencePanelContent::Callbacks(), services,
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        fenceView = std::make_unique<MacFenceContentView>(*store, portal.id, commands, services,
                                                           &environment);
         fenceView->resize(320, 360);
-        tray = std::make_unique<StatusBarMenuController>(*store, *manager, StatusBarMenuController::Callbacks(),
+        tray = std::make_unique<StatusBarMenuController>(*store, *manager, commands,
                                                          [] { return false; });
-        search = std::make_unique<SpotSearchWindowController>(*store, *manager, services);
+        search = std::make_unique<SpotSearchWindowController>(*store, *manager, commands, services);
         preview = std::make_unique<QuickLookPresenter>(services, &environment);
     }
 

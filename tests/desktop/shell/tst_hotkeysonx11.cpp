@@ -1,6 +1,7 @@
 #include "core/store/support/StoreFixture.h"
 #include "design/DesignEnvironment.h"
 #include "design/LiquidGlassPillButton.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/controlcenter/ControlCenterTabBinding.h"
 #include "desktop/controlcenter/ControlCenterView.h"
 #include "desktop/controlcenter/QuickControlSwitch.h"
@@ -112,9 +113,10 @@ private Q_SLOTS:
         StoreFixture fixture;
         const std::unique_ptr<MorvanteelStore> store = fixture.makeStore(Seeding::disabled);
         QSignalSpy told(store.get(), &MorvanteelStore::lastStatusMessageChanged);
+        DesktopCommands commands;
         FakeDesktopServices services;
-        auto manager = std::make_unique<DesktopPanelManager>(*store, services);
-        StatusBarMenuController controller(*store, *manager, StatusBarMenuController::Callbacks{}, [] { return false; });
+        auto manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        StatusBarMenuController controller(*store, *manager, commands, [] { return false; });
 
         QCOMPARE(store->lastStatusMessage(),
                  std::optional<QString>(u"全局快捷键 Alt+Space 已被其他程序占用，请从菜单使用 Peek 桌面透视。"_s));
@@ -129,7 +131,7 @@ private Q_SLOTS:
         PageOwner owner;
         ControlCenterView view(*store, *manager, services,
                                bindControlCenterTab(&owner, &PageOwner::page, &PageOwner::setPage, &PageOwner::pageChanged),
-                               {}, &environment);
+                               commands, &environment);
         QCOMPARE(view.peekSwitch()->text(), u"Peek 桌面透视"_s);
         QCOMPARE(view.curtainSwitch()->text(), u"隐身隐藏围栏 (Alt+H)"_s);
         QCOMPARE(view.spotSearchButton()->title(), u"SpotSearch 检索 (Super+K)"_s);

@@ -1,6 +1,7 @@
 #include "core/models/DeepLink.h"
 #include "core/store/support/StoreFixture.h"
 #include "design/DesignEnvironment.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/CuratedItemLauncher.h"
 #include "desktop/content/CuratedTabView.h"
 #include "desktop/content/FencePanelContent.h"
@@ -29,10 +30,11 @@ public:
 // One rolled-up curated fence "启动台" (a reveal shows as it coming back expanded) and the three
 // roads to its items: its tile board, SpotSearch and the deep-link handler, all wired as the
 // runtime wires them, over one recording opener. What reaches the system, or the program's
-// own callbacks, is written to `log`; the status and the reveal are read from the store.
+// own commands, is written to `log`; the status and the reveal are read from the store.
 struct Roads : TwoWorkspaceStore {
     DesignEnvironment environment;
     FenceModel fence;
+    DesktopCommands commands;
     FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<SpotSearchWindowController> search;
@@ -52,7 +54,7 @@ struct Roads : TwoWorkspaceStore {
         store->updateFence(fence);
 
         manager = std::make_unique<DesktopPanelManager>(
-            *store, services, [](const QUuid&, const FencePanelContent::Callbacks&) { return new BlankContent(); });
+            *store, commands, services, [](const QUuid&) { return new BlankContent(); });
         manager->screens = [] {
             return QList<panelgeometry::ScreenArea>{{{0, 0, 800, 600}, {0, 25, 800, 575}}};
         };
@@ -62,22 +64,22 @@ struct Roads : TwoWorkspaceStore {
         services.onStart = [this](const FakeDesktopServices::Start& start) {
             log << (QStringList{u"start"_s, start.program} + start.arguments).join(u' ');
         };
-        const auto controlCenter = [this](std::optional<ControlCenterTab> page) {
-            log << u"control-center:"_s + (page ? rawValue(*page) : u"none"_s);
-        };
-        links = std::make_unique<DeepLinkHandler>(*store, *manager, services);
-        links->onOpenControlCenter = controlCenter;
-        links->onShowSpotSearch = [this] { log << u"spot-search"_s; };
-
-        search = std::make_unique<SpotSearchWindowController>(*store, *manager, services);
-        search->onOpenControlCenter = controlCenter;
-        search->onDeepLink = [this](const QUrl& url) { links->handleDeepLinkURL(url); };
+        links = std::make_unique<DeepLinkHandler>(*store, *manager, commands, services);
+        search = std::make_unique<SpotSearchWindowController>(*store, *manager, commands, services);
         search->placementArea = [] { return std::optional(QRect(0, 0, 800, 575)); };
+        tiles = std::make_unique<CuratedTabView>(*store, fence.id, commands, services, &environment);
 
-        tiles = std::make_unique<CuratedTabView>(*store, fence.id, services, &environment);
-        tiles->onOpenControlCenter = [controlCenter](ControlCenterTab page) { controlCenter(page); };
-        tiles->onOpenSpotSearch = [this] { log << u"spot-search"_s; };
-        tiles->onOpenDeepLink = [this](const QUrl& url) { links->handleDeepLinkURL(url); };
+        // Links go to the handler, as the runtime connects them; the other commands are logged.
+        QObject::connect(&commands, &DesktopCommands::deepLinkRequested, &commands,
+                         [this](const QUrl& url) { links->handleDeepLinkURL(url); });
+        QObject::connect(&commands, &DesktopCommands::controlCenterRequested, &commands,
+                         [this](std::optional<ControlCenterTab> page) {
+                             log << u"control-center:"_s + (page ? rawValue(*page) : u"none"_s);
+                         });
+        QObject::connect(&commands, &DesktopCommands::spotSearchRequested, &commands,
+                         [this] { log << u"spot-search"_s; });
+        QObject::connect(&commands, &DesktopCommands::spotSearchToggleRequested, &commands,
+                         [this] { log << u"spot-search"_s; });
     }
 
     ~Roads()

@@ -2,6 +2,7 @@
 #include "design/DesignEnvironment.h"
 #include "design/GlassStyle.h"
 #include "design/SchemePalette.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/preview/QuickLookHUDPanel.h"
 #include "desktop/preview/QuickLookPresenter.h"
 #include "desktop/shell/ControlCenterHostView.h"
@@ -89,6 +90,7 @@ DesignEnvironment* environmentOf(const QObject& owner)
 // panel, the control center, SpotSearch, the tray's menu and the file preview.
 struct ProgramWindows {
     MorvanteelAppRuntime& runtime;
+    DesktopCommands commands;
     std::unique_ptr<DesktopPanelManager> panels;
     std::unique_ptr<ControlCenterHostView> controlCenter;
     std::unique_ptr<SpotSearchWindowController> spotSearch;
@@ -97,12 +99,11 @@ struct ProgramWindows {
 
     ProgramWindows(MorvanteelAppRuntime& runtime, const QUrl& file)
         : runtime(runtime)
-        , panels(std::make_unique<DesktopPanelManager>(runtime.store(), runtime.desktopServices()))
+        , panels(std::make_unique<DesktopPanelManager>(runtime.store(), commands, runtime.desktopServices()))
         , controlCenter(std::make_unique<ControlCenterHostView>(runtime))
-        , spotSearch(
-              std::make_unique<SpotSearchWindowController>(runtime.store(), *panels, runtime.desktopServices()))
-        , tray(std::make_unique<StatusBarMenuController>(runtime.store(), *panels, StatusBarMenuController::Callbacks(),
-                                                         [] { return true; }))
+        , spotSearch(std::make_unique<SpotSearchWindowController>(runtime.store(), *panels, commands,
+                                                                  runtime.desktopServices()))
+        , tray(std::make_unique<StatusBarMenuController>(runtime.store(), *panels, commands, [] { return true; }))
         , preview(std::make_unique<QuickLookPresenter>(runtime.desktopServices()))
     {
         controlCenter->resize(1080, 700);

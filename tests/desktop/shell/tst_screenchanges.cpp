@@ -5,6 +5,7 @@
 // returns; neither the window manager's own moves nor ours are stored; no snap guide is left.
 
 #include "core/store/support/StoreFixture.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/FencePanelContent.h"
 #include "desktop/shell/DesktopFencePanel.h"
 #include "desktop/shell/DesktopPanelManager.h"
@@ -93,6 +94,7 @@ struct ScreenDesk : TwoWorkspaceStore {
     FenceModel onLeft;
     FenceModel onRight;
     FenceModel pillOnRight;
+    DesktopCommands commands;
     FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
 
@@ -117,7 +119,7 @@ struct ScreenDesk : TwoWorkspaceStore {
             qFatal("fences refused");
         store->save();
         manager = std::make_unique<DesktopPanelManager>(
-            *store, services, [](const QUuid&, const FencePanelContent::Callbacks&) { return new PlainContent(); });
+            *store, commands, services, [](const QUuid&) { return new PlainContent(); });
     }
 
     QRect geometry(const FenceModel& fence) const { return manager->panel(fence.id)->geometry(); }

@@ -4,6 +4,7 @@
 #include "design/GlassSymbolMark.h"
 #include "design/LiquidGlassTokens.h"
 #include "design/SymbolIcons.h"
+#include "desktop/commands/support/CommandSpies.h"
 #include "desktop/content/FencePanelContent.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/SpotSearchHUDPanel.h"
@@ -58,14 +59,13 @@ struct SpotDesk : TwoWorkspaceStore {
     QUuid reviewTask = newUuid();
     QUuid callTask = newUuid();
     QString inboxFolder;
+    DesktopCommands commands;
+    CommandSpies asked{commands};
     FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<SpotSearchWindowController> controller;
 
     QList<QUrl>& opened = services.opened;
-    QList<QUrl> deepLinks;
-    QList<std::optional<ControlCenterTab>> controlCenterPages;
-    QList<std::pair<QUrl, QString>> previews;
 
     SpotDesk()
     {
@@ -108,18 +108,13 @@ struct SpotDesk : TwoWorkspaceStore {
         store->save();
 
         manager = std::make_unique<DesktopPanelManager>(
-            *store, services, [](const QUuid&, const FencePanelContent::Callbacks&) { return new BlankContent(); });
+            *store, commands, services, [](const QUuid&) { return new BlankContent(); });
         manager->screens = [] {
             return QList<panelgeometry::ScreenArea>{{{0, 0, 800, 600}, {0, 25, 800, 575}}};
         };
         manager->syncPanels(false);
 
-        controller = std::make_unique<SpotSearchWindowController>(*store, *manager, services);
-        controller->onDeepLink = [this](const QUrl& url) { deepLinks.append(url); };
-        controller->onOpenControlCenter = [this](std::optional<ControlCenterTab> tab) {
-            controlCenterPages.append(tab);
-        };
-        controller->onPreview = [this](const QUrl& url, const QString& title) { previews.append({url, title}); };
+        controller = std::make_unique<SpotSearchWindowController>(*store, *manager, commands, services);
         controller->placementArea = [] { return std::optional(QRect(0, 0, 800, 575)); };
     }
 
@@ -431,21 +426,21 @@ private Q_SLOTS:
             break;
         }
         case Effect::followsDeepLink:
-            QCOMPARE(d.deepLinks, QList<QUrl>{MorvanteelDeepLink::openFence(d.inbox.id).url()});
+            QCOMPARE(d.asked.deepLinks(), QList<QUrl>{MorvanteelDeepLink::openFence(d.inbox.id).url()});
             QVERIFY(d.opened.isEmpty());
             QVERIFY(d.stored(d.inbox.id).isCollapsed); // the handler's to do, not the panel's
             break;
         case Effect::opensSmartRules:
-            QCOMPARE(d.controlCenterPages, QList<std::optional<ControlCenterTab>>{ControlCenterTab::smartRules});
+            QCOMPARE(d.asked.pages(), QList<std::optional<ControlCenterTab>>{ControlCenterTab::smartRules});
             break;
         case Effect::showsPanelAgain:
             QCOMPARE(d.field().text(), QString());
             QCOMPARE(d.view().selectedIndex(), 0);
-            QVERIFY(d.deepLinks.isEmpty());
+            QVERIFY(d.asked.deepLink.isEmpty());
             break;
         }
         if (effect != Effect::followsDeepLink && effect != Effect::opensURL)
-            QVERIFY(d.deepLinks.isEmpty());
+            QVERIFY(d.asked.deepLink.isEmpty());
 
         if (staysOpen) {
             // Long enough for any fade-out to have ordered the panel out.
@@ -518,7 +513,7 @@ private Q_SLOTS:
         } else if (effect == Effect::opensURL) {
             QCOMPARE(d.opened, QList<QUrl>{QUrl(target)});
         } else if (effect == Effect::opensSmartRules) {
-            QCOMPARE(d.controlCenterPages, QList<std::optional<ControlCenterTab>>{ControlCenterTab::smartRules});
+            QCOMPARE(d.asked.pages(), QList<std::optional<ControlCenterTab>>{ControlCenterTab::smartRules});
         }
         QCOMPARE(d.controller->isVisible(), effect == Effect::togglesTask);
     }
@@ -541,8 +536,8 @@ private Q_SLOTS:
 
         QWidget* viewport = d.view().resultList()->viewport();
         QTest::mouseClick(viewport, Qt::LeftButton, {}, eye.center());
-        QTRY_COMPARE(d.previews.size(), 1);
-        QCOMPARE(d.previews.first(), std::pair(*file.targetURL, file.title));
+        QTRY_COMPARE(d.asked.previewPresented.size(), 1);
+        QCOMPARE(d.asked.presentedPreviews().first(), std::pair(*file.targetURL, file.title));
         QVERIFY(d.opened.isEmpty());
         QVERIFY(d.controller->isVisible());
 
@@ -801,11 +796,10 @@ private Q_SLOTS:
         StoreFixture empty;
         std::unique_ptr<MorvanteelStore> store = empty.makeStore(Seeding::disabled);
         QVERIFY(store->workspaces().isEmpty());
+        DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*store, services, [](const QUuid&, const FencePanelContent::Callbacks&) {
-            return new BlankContent();
-        });
-        SpotSearchWindowController controller(*store, manager, services);
+        DesktopPanelManager manager(*store, commands, services, [](const QUuid&) { return new BlankContent(); });
+        SpotSearchWindowController controller(*store, manager, commands, services);
         controller.placementArea = [] { return std::optional(QRect(0, 0, 800, 600)); };
         controller.show();
         QVERIFY(QTest::qWaitForWindowExposed(controller.panel()));

@@ -1,4 +1,5 @@
 #include "core/store/support/StoreFixture.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/StatusBarMenuController.h"
 #include "support/FakeDesktopServices.h"
@@ -86,12 +87,13 @@ QMenu* switcher(const QMenu& menu)
 
 // Two workspaces, "桌面" (active) with an expanded fence, a collapsed one and a portal fence,
 // and "归档" with one fence; one file move on the undo stack; the panels over it, and a
-// controller whose callbacks write into `calls`.
+// controller whose commands are written into `calls`.
 struct Desk : TwoWorkspaceStore {
     FenceModel notes;
     FenceModel pill;
     FenceModel portal;
     FenceModel archived;
+    DesktopCommands commands;
     FakeDesktopServices services;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<StatusBarMenuController> controller;
@@ -111,16 +113,19 @@ struct Desk : TwoWorkspaceStore {
             || !store->moveFiles({QUrl::fromLocalFile(path(u"loose/a.txt"_s))}, portal.id))
             qFatal("the test move failed");
 
-        manager = std::make_unique<DesktopPanelManager>(*store, services);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
         manager->screens = [] { return testScreens; };
         manager->syncPanels(false);
-        StatusBarMenuController::Callbacks callbacks;
-        callbacks.onOpenControlCenter = [this](std::optional<ControlCenterTab> tab) {
-            calls.append(u"control center "_s + (tab ? rawValue(*tab) : u"(none)"_s));
-        };
-        callbacks.onShowSpotSearch = [this] { calls.append(u"show SpotSearch"_s); };
-        callbacks.onQuit = [this] { calls.append(u"quit"_s); };
-        controller = std::make_unique<StatusBarMenuController>(*store, *manager, std::move(callbacks),
+        QObject::connect(&commands, &DesktopCommands::controlCenterRequested, &commands,
+                         [this](std::optional<ControlCenterTab> tab) {
+                             calls.append(u"control center "_s + (tab ? rawValue(*tab) : u"(none)"_s));
+                         });
+        QObject::connect(&commands, &DesktopCommands::spotSearchRequested, &commands,
+                         [this] { calls.append(u"show SpotSearch"_s); });
+        QObject::connect(&commands, &DesktopCommands::spotSearchToggleRequested, &commands,
+                         [this] { calls.append(u"toggle SpotSearch"_s); });
+        QObject::connect(&commands, &DesktopCommands::quitRequested, &commands, [this] { calls.append(u"quit"_s); });
+        controller = std::make_unique<StatusBarMenuController>(*store, *manager, commands,
                                                                [withTray] { return withTray; });
     }
 
@@ -438,7 +443,7 @@ private Q_SLOTS:
         QVERIFY(!d.controller->trayIcon());
         QVERIFY(!d.controller->menu());
 
-        StatusBarMenuController asked(*d.store, *d.manager, {});
+        StatusBarMenuController asked(*d.store, *d.manager, d.commands);
         QCOMPARE(asked.isTrayAvailable(), QSystemTrayIcon::isSystemTrayAvailable());
     }
 
@@ -450,7 +455,7 @@ private Q_SLOTS:
         Desk d;
         bool trayUp = false;
         int asked = 0;
-        StatusBarMenuController late(*d.store, *d.manager, {}, [&] {
+        StatusBarMenuController late(*d.store, *d.manager, d.commands, [&] {
             ++asked;
             return trayUp;
         });
@@ -477,14 +482,16 @@ private Q_SLOTS:
         QCOMPARE(created.count(), 1);
     }
 
-    // A menu that outlives its controller, or a controller without callbacks, does nothing.
+    // A menu that outlives its controller, or a controller whose commands nothing carries out,
+    // does nothing.
     void actionsDoNothingWithoutTheirOwner()
     {
         Desk d;
         const QString before = d.state();
+        DesktopCommands unconnected;
         QMenu menu;
         {
-            StatusBarMenuController bare(*d.store, *d.manager, {}, [] { return false; });
+            StatusBarMenuController bare(*d.store, *d.manager, unconnected, [] { return false; });
             bare.populateMenu(menu);
             for (const QString& item : {u"打开 SpotSearch 检索"_s, u"智能整理规则 (Dry-Run 预演)…"_s,
                                         u"打开控制中心工作室…"_s, u"退出 Morvanteel"_s})

@@ -1,4 +1,5 @@
 #include "core/store/support/StoreFixture.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/StatusBarMenuController.h"
 #include "support/FakeDesktopServices.h"
@@ -84,8 +85,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), 10000);
         StoreFixture fixture;
         const std::unique_ptr<MorvanteelStore> store = fixture.makeStore();
+        DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*store, services);
+        DesktopPanelManager manager(*store, commands, services);
         QFETCH(bool, counted);
         int asked = 0;
         StatusBarMenuController::TrayAvailability availability;
@@ -95,7 +97,7 @@ private Q_SLOTS:
                 return QSystemTrayIcon::isSystemTrayAvailable();
             };
         }
-        StatusBarMenuController controller(*store, manager, {}, availability);
+        StatusBarMenuController controller(*store, manager, commands, availability);
         // Longer than any look-out that asks again and again would leave between two askings.
         QTest::qWait(2500);
         QVERIFY(!controller.isTrayAvailable());

@@ -1,4 +1,5 @@
 #include "core/store/support/StoreFixture.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/shell/DesktopPanelManager.h"
 #include "desktop/shell/StatusBarMenuController.h"
 #include "platform/gui/support/StatusNotifierWatcherStub.h"
@@ -82,9 +83,10 @@ private Q_SLOTS:
     void aStatusNotifierWatcherStartedLaterGetsTheItem()
     {
         TwoWorkspaceStore fixture;
+        DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*fixture.store, services);
-        StatusBarMenuController controller(*fixture.store, manager, {});
+        DesktopPanelManager manager(*fixture.store, commands, services);
+        StatusBarMenuController controller(*fixture.store, manager, commands);
         QSignalSpy created(&controller, &StatusBarMenuController::trayIconCreated);
         QVERIFY(!controller.isTrayAvailable());
 
@@ -120,9 +122,10 @@ private Q_SLOTS:
 
         TwoWorkspaceStore fixture;
         MorvanteelStore& store = *fixture.store;
+        DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(store, services);
-        StatusBarMenuController controller(store, manager, {});
+        DesktopPanelManager manager(store, commands, services);
+        StatusBarMenuController controller(store, manager, commands);
         QVERIFY(controller.isTrayAvailable());
         QTRY_COMPARE_WITH_TIMEOUT(registered.size(), 1, 10'000);
         const QString item = registered.first();

@@ -2,6 +2,7 @@
 
 #include "core/store/support/StoreFixture.h"
 #include "design/DesignEnvironment.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/MacFenceContentView.h"
 #include "desktop/content/PortalBrowser.h"
 #include "desktop/content/PortalEntryListView.h"
@@ -22,6 +23,7 @@
 // folder for other fences to bind. The desktop's services are a fake that records.
 struct PortalPanelFixture : TwoWorkspaceStore {
     mv::DesignEnvironment environment;
+    mv::DesktopCommands commands;
     FakeDesktopServices services;
     QString folder = path(QStringLiteral("portal"));
     QString otherFolder = path(QStringLiteral("other"));
@@ -44,7 +46,7 @@ struct PortalPanelFixture : TwoWorkspaceStore {
         store->updateFence(fence);
 
         panel = std::make_unique<mv::DesktopFencePanel>(fence.id, frame);
-        view = new mv::MacFenceContentView(*store, fence.id, mv::FencePanelContent::Callbacks(), services,
+        view = new mv::MacFenceContentView(*store, fence.id, commands, services,
                                            &environment);
         panel->setContentView(view);
     }

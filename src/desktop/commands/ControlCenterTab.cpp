@@ -1,4 +1,4 @@
-#include "desktop/controlcenter/ControlCenterTab.h"
+#include "desktop/commands/ControlCenterTab.h"
 
 namespace mv {
 
