@@ -198,7 +198,7 @@ DesktopFencePanel::DesktopFencePanel(const QUuid& fenceID, const QRect& initialF
     setWindowIcon(EventRouter::windowIcon());
     // The native window exists from the start so that it is first mapped on its layer.
     winId();
-    platform::applyDesktopLayer(windowHandle(), layerFor(false));
+    platform::applyDesktopLayerAtShow(windowHandle(), layerFor(false));
     m_rest = new platform::WindowRest(*this);
     m_glass = new platform::WindowGlass(*this);
     // The frosted backdrop is painted afresh from what lies behind now.

@@ -341,16 +341,34 @@ bool MapFollower::nativeEventFilter(const QByteArray& eventType, void* message, 
     return false;
 }
 
+void keepLayer(QWindow* window, DesktopLayer layer)
+{
+    auto* keeper = window->findChild<LayerKeeper*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!keeper)
+        keeper = new LayerKeeper(window);
+    keeper->layer = layer;
+}
+
 } // namespace
 
 bool applyDesktopLayer(QWindow* window, DesktopLayer layer)
 {
     if (!applyNow(window, layer, Moment::asked))
         return false;
-    auto* keeper = window->findChild<LayerKeeper*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!keeper)
-        keeper = new LayerKeeper(window);
-    keeper->layer = layer;
+    keepLayer(window, layer);
+    return true;
+}
+
+bool applyDesktopLayerAtShow(QWindow* window, DesktopLayer layer)
+{
+    if (!window || window->isVisible())
+        return applyDesktopLayer(window, layer);
+    // What applyNow() would refuse, without its reads.
+    const x11::Display display = x11::display();
+    if (!display || !window->handle())
+        return false;
+    // The keeper's QEvent::Show writes the properties before the map.
+    keepLayer(window, layer);
     return true;
 }
 

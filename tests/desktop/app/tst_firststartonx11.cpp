@@ -110,6 +110,9 @@ private Q_SLOTS:
             QTRY_VERIFY2_WITH_TIMEOUT(workArea.contains(panel->frameGeometry()), qPrintable(title), exposeTimeout);
             for (const QRect& icon : iconSquares())
                 QVERIFY2(!panel->frameGeometry().intersects(icon), qPrintable(title));
+            // On the desktop layer: on every workspace.
+            QTRY_COMPARE_WITH_TIMEOUT(m_desktop.cardinals(xcb_window_t(panel->winId()), "_NET_WM_DESKTOP"),
+                                      QList<uint32_t>{0xFFFFFFFFu}, exposeTimeout);
         }
 
         // What the user sees: every icon still there, the fences to the right.

@@ -348,18 +348,30 @@ private Q_SLOTS:
     }
 
     // The state a window is first mapped with: Qt's own writes at the map must not undo it.
+    // Also when the work is left to the show: then nothing is written before it.
     void layerBeforeShow_data()
     {
         QTest::addColumn<DesktopLayer>("layer");
-        QTest::newRow("desktop") << DesktopLayer::desktop;
-        QTest::newRow("floating") << DesktopLayer::floating;
+        QTest::addColumn<bool>("atShow");
+        QTest::newRow("desktop") << DesktopLayer::desktop << false;
+        QTest::newRow("floating") << DesktopLayer::floating << false;
+        QTest::newRow("desktop, left to the show") << DesktopLayer::desktop << true;
+        QTest::newRow("floating, left to the show") << DesktopLayer::floating << true;
     }
 
     void layerBeforeShow()
     {
         QFETCH(DesktopLayer, layer);
+        QFETCH(bool, atShow);
         auto fence = fenceWindow();
-        QVERIFY(applyDesktopLayer(fence->windowHandle(), layer));
+        if (atShow) {
+            QVERIFY(applyDesktopLayerAtShow(fence->windowHandle(), layer));
+            QVERIFY(m_server.settle());
+            QCOMPARE(m_server.layerStates(nativeId(*fence)), QStringList());
+            QCOMPARE(m_server.desktop(nativeId(*fence)), 0u);
+        } else {
+            QVERIFY(applyDesktopLayer(fence->windowHandle(), layer));
+        }
         const MapWatcher watcher(m_server, nativeId(*fence));
         fence->show();
         QVERIFY(QTest::qWaitForWindowExposed(fence.get()));
@@ -391,6 +403,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_server.layerStates(nativeId(*fence)), expected(DesktopLayer::desktop),
                                   windowManagerTimeout);
         QCOMPARE(m_server.desktop(nativeId(*fence)), allDesktops);
+        // Left to the show on a window already shown: asked for at once.
+        QVERIFY(applyDesktopLayerAtShow(fence->windowHandle(), DesktopLayer::floating));
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.layerStates(nativeId(*fence)), expected(DesktopLayer::floating),
+                                  windowManagerTimeout);
     }
 
     // The window manager drops a window's state when it is hidden (also when it is shown again
@@ -511,6 +527,8 @@ private Q_SLOTS:
         QVERIFY(!applyDesktopLayer(nullptr, DesktopLayer::desktop));
         QWindow window;
         QVERIFY(!applyDesktopLayer(&window, DesktopLayer::desktop));
+        QVERIFY(!applyDesktopLayerAtShow(nullptr, DesktopLayer::desktop));
+        QVERIFY(!applyDesktopLayerAtShow(&window, DesktopLayer::desktop));
         QVERIFY(!window.handle());
         QVERIFY(window.children().isEmpty());
     }
