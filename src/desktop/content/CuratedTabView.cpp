@@ -89,6 +89,8 @@ CuratedTabView::CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, Des
     , m_drops(drops)
 {
     setAcceptDrops(true);
+    if (m_drops)
+        m_drops->takeDropsOf(*this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(6);
@@ -308,28 +310,6 @@ void CuratedTabView::addItemFromPopover()
     fields->titleField()->clear();
     fields->targetField()->clear();
     setShowingAddItemPopover(false);
-}
-
-// -- drops: the fence's handling decides --------------------------------------------------------
-
-void CuratedTabView::dragEnterEvent(QDragEnterEvent* event)
-{
-    FenceDropHandling::forward(m_drops, event);
-}
-
-void CuratedTabView::dragMoveEvent(QDragMoveEvent* event)
-{
-    FenceDropHandling::forward(m_drops, event);
-}
-
-void CuratedTabView::dragLeaveEvent(QDragLeaveEvent* event)
-{
-    FenceDropHandling::forward(m_drops, event);
-}
-
-void CuratedTabView::dropEvent(QDropEvent* event)
-{
-    FenceDropHandling::forward(m_drops, event);
 }
 
 } // namespace mv

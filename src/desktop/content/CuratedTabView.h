@@ -71,20 +71,12 @@ public:
     // fields and closes; nothing at all while the target is blank.
     void addItemFromPopover();
 
-
     LiquidGlassBadge* countBadge() const { return m_badge; }
     LiquidGlassButton* addButton() const { return m_addButton; }
     // Made at the first call.
     CuratedAddItemPopover* popover() const;
     CuratedItemListView* itemList() const { return m_list; }
     CuratedItemModel* itemModel() const { return m_model; }
-
-protected:
-    // QWidget: files dropped on the tab become its items.
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     std::optional<FenceItem> activeTabItem(const QUuid& itemID) const;

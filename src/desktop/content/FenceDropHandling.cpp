@@ -38,6 +38,25 @@ FenceDropHandling::FenceDropHandling(MorvanteelStore& store, PortalBrowser& brow
 
 FenceDropHandling::~FenceDropHandling() = default;
 
+void FenceDropHandling::takeDropsOf(QWidget& widget)
+{
+    widget.installEventFilter(this);
+}
+
+bool FenceDropHandling::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        forward(this, event);
+        return true;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
+
 void FenceDropHandling::forward(FenceDropHandling* handling, QEvent* event, const std::optional<QUrl>& folderTile)
 {
     if (!handling) {

@@ -28,8 +28,9 @@ class PortalBrowser;
 //
 // It decides at enter and at every move, so that only a drag it will take highlights the fence,
 // and it tells the drag source Move only when files really moved: a source told Move may treat
-// its files as gone. The fence content hands it to the views it makes, which forward their drag
-// events here (forward()) and need to know nothing else of the fence around them. It holds the
+// its files as gone. The fence content hands it to the views it makes, which give it their drag
+// events (takeDropsOf(), or forward() where a view adds the folder tile under the pointer) and
+// need to know nothing else of the fence around them. It holds the
 // drop highlight; the fence content shows it.
 class FenceDropHandling final : public QObject {
     Q_OBJECT
@@ -45,10 +46,17 @@ public:
     FenceDropHandling(MorvanteelStore& store, PortalBrowser& browser, QObject* parent = nullptr);
     ~FenceDropHandling() override;
 
+    // QObject: the drag events of the widgets whose drops it takes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // Hands a drag event to `handling`; without one (a view outside a fence) it is refused.
     // `folderTile` is the folder entry under the pointer, if any.
     static void forward(FenceDropHandling* handling, QEvent* event,
                         const std::optional<QUrl>& folderTile = std::nullopt);
+
+    // Takes every drag event of `widget` (which accepts drops) as forward() would, before the
+    // widget sees it.
+    void takeDropsOf(QWidget& widget);
 
     // The local file URLs the drag carries, in order; others are left out.
     static QList<QUrl> localFileURLs(const QMimeData* mime);

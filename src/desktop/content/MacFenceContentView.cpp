@@ -73,8 +73,9 @@ MacFenceContentView::MacFenceContentView(MorvanteelStore& store, const QUuid& fe
     column->addWidget(m_header);
     column->addWidget(m_body, 1);
 
-    // The whole fence takes file drops; the views inside forward theirs to the same handling.
+    // The whole fence takes file drops; the views inside give theirs to the same handling.
     setAcceptDrops(true);
+    m_dropHandling->takeDropsOf(*this);
     // Only the glass shows the highlight: the body and its listing stay as they are.
     connect(m_dropHandling, &FenceDropHandling::dropTargetedChanged, this, [this] {
         if (const std::optional<FenceModel> fence = m_store.fence(m_fenceID))
@@ -324,26 +325,6 @@ void MacFenceContentView::hideEvent(QHideEvent* event)
 {
     FencePanelContent::hideEvent(event);
     m_portalBrowser->stopWatching();
-}
-
-void MacFenceContentView::dragEnterEvent(QDragEnterEvent* event)
-{
-    FenceDropHandling::forward(m_dropHandling, event);
-}
-
-void MacFenceContentView::dragMoveEvent(QDragMoveEvent* event)
-{
-    FenceDropHandling::forward(m_dropHandling, event);
-}
-
-void MacFenceContentView::dragLeaveEvent(QDragLeaveEvent* event)
-{
-    FenceDropHandling::forward(m_dropHandling, event);
-}
-
-void MacFenceContentView::dropEvent(QDropEvent* event)
-{
-    FenceDropHandling::forward(m_dropHandling, event);
 }
 
 // -- header actions ---------------------------------------------------------------------------

@@ -90,6 +90,8 @@ PortalTabView::PortalTabView(MorvanteelStore& store, PortalBrowser& browser, Des
     , m_drops(drops)
 {
     setAcceptDrops(true);
+    if (m_drops)
+        m_drops->takeDropsOf(*this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 0);
@@ -595,28 +597,6 @@ QMenu* PortalTabView::createViewSettingsMenu(QWidget* parent)
             Qt::QueuedConnection);
     }
     return menu;
-}
-
-// -- drops: the fence's handling decides --------------------------------------------------------
-
-void PortalTabView::dragEnterEvent(QDragEnterEvent* event)
-{
-    FenceDropHandling::forward(m_drops, event);
-}
-
-void PortalTabView::dragMoveEvent(QDragMoveEvent* event)
-{
-    FenceDropHandling::forward(m_drops, event);
-}
-
-void PortalTabView::dragLeaveEvent(QDragLeaveEvent* event)
-{
-    FenceDropHandling::forward(m_drops, event);
-}
-
-void PortalTabView::dropEvent(QDropEvent* event)
-{
-    FenceDropHandling::forward(m_drops, event);
 }
 
 } // namespace mv

@@ -93,7 +93,6 @@ public:
     QMenu* createSortMenu(QWidget* parent);
     QMenu* createViewSettingsMenu(QWidget* parent);
 
-
     State state() const { return m_state; }
     PortalFilterField* filterField() const { return m_filter; }
     LiquidGlassButton* sortButton() const { return m_sortButton; }
@@ -110,11 +109,6 @@ public:
 protected:
     // QWidget
     void keyPressEvent(QKeyEvent* event) override;
-    // Files dropped anywhere on the tab go to the folder shown.
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     ColorScheme scheme() const;
