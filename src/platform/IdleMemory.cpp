@@ -37,10 +37,21 @@ std::vector<FontFileMapping> fontFileMappings(QByteArrayView maps)
     // Each line: "start-end perms offset dev inode   path", the path being the rest of the line
     // (it may hold spaces, and a deleted file ends in " (deleted)").
     std::vector<FontFileMapping> found;
+    bool lastFound = false; // the last header read was taken
     while (!maps.isEmpty()) {
         const qsizetype newline = maps.indexOf('\n');
         const QByteArrayView line = newline < 0 ? maps : maps.first(newline);
         maps = newline < 0 ? QByteArrayView() : maps.sliced(newline + 1);
+
+        // In a smaps text each mapping's header is followed by its counts: one whose pages were
+        // ever written (a private copy made while it was writable) holds anonymous pages that
+        // are not the file's, and is left alone.
+        if (!line.isEmpty() && line.front() >= 'A' && line.front() <= 'Z') {
+            if (line.startsWith("Anonymous:") && lastFound && line.sliced(10).trimmed() != "0 kB")
+                found.pop_back();
+            continue;
+        }
+        lastFound = false;
 
         QByteArrayView rest = line;
         std::array<QByteArrayView, 5> fields;
@@ -72,6 +83,7 @@ std::vector<FontFileMapping> fontFileMappings(QByteArrayView maps)
         if (!startOk || !endOk || end <= start)
             continue;
         found.push_back({start, end, QFile::decodeName(path.toByteArray())});
+        lastFound = true;
     }
     return found;
 }
@@ -81,7 +93,7 @@ void releaseIdleMemory()
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
-    QFile maps(QStringLiteral("/proc/self/maps"));
+    QFile maps(QStringLiteral("/proc/self/smaps"));
     if (!maps.open(QIODevice::ReadOnly))
         return;
     // The file reports a size of 0: read to its end.

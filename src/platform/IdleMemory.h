@@ -30,11 +30,12 @@ struct FontFileMapping {
     bool operator==(const FontFileMapping&) const = default;
 };
 
-// The read-only mappings of font files among the lines of a /proc/<pid>/maps text.
+// The read-only mappings of font files among the lines of a /proc/<pid>/maps or smaps text; in
+// smaps, those holding anonymous pages (written while they were writable) are left out.
 std::vector<FontFileMapping> fontFileMappings(QByteArrayView maps);
 
 // Gives back the freed heap and the pages of the process's font file mappings. Cheap (a read of
-// /proc/self/maps and a few system calls); call it when the program comes to rest, not in a loop.
+// /proc/self/smaps and a few system calls); call it when the program comes to rest, not in a loop.
 void releaseIdleMemory();
 
 } // namespace mv::platform

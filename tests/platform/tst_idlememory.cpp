@@ -44,6 +44,12 @@ void TestIdleMemory::fontFileMappings_data()
     QTest::newRow("no path") << "7f00a0000000-7f00a0010000 r--p 00000000 00:00 0"_ba << false << QString();
     QTest::newRow("only an extension") << "1000-3000 r--p 00000000 08:01 9 /.ttf"_ba << true << u"/.ttf"_s;
     QTest::newRow("bad range") << "3000-1000 r--p 00000000 08:01 9 /usr/share/fonts/a.ttf"_ba << false << QString();
+    QTest::newRow("smaps, the file's pages only") << "1000-3000 r--p 00000000 08:01 9 /usr/share/fonts/a.ttf\n"
+                                                     "Rss:                   8 kB\nAnonymous:             0 kB"_ba
+                                                  << true << u"/usr/share/fonts/a.ttf"_s;
+    QTest::newRow("smaps, written while writable") << "1000-3000 r--p 00000000 08:01 9 /usr/share/fonts/a.ttf\n"
+                                                      "Rss:                   8 kB\nAnonymous:             4 kB"_ba
+                                                   << false << QString();
     QTest::newRow("cut short") << "1000-3000 r--p /usr/share/fonts/a.ttf"_ba << false << QString();
 }
 
