@@ -132,6 +132,13 @@ bool MorvanteelStore::setPreferences(GlobalPreferences preferences)
     return true;
 }
 
+void MorvanteelStore::changePreferences(const std::function<void(GlobalPreferences&)>& change)
+{
+    GlobalPreferences preferences = m_preferences;
+    change(preferences);
+    setPreferences(std::move(preferences));
+}
+
 void MorvanteelStore::setSelectedFenceID(std::optional<QUuid> id)
 {
     if (assignIfChanged(m_selectedFenceID, std::move(id)))
@@ -294,9 +301,7 @@ void MorvanteelStore::resetToDefaults(bool reseedDemoFiles)
     setActiveWorkspaceID(seed.activeWorkspaceID);
     setFences(std::move(seed.fences));
     setSmartRules(std::move(seed.smartRules));
-    GlobalPreferences preferences = m_preferences;
-    preferences.demoPortalRootPath = m_demoRootPath;
-    setPreferences(std::move(preferences));
+    changePreferences([&](GlobalPreferences& preferences) { preferences.demoPortalRootPath = m_demoRootPath; });
     save();
 }
 

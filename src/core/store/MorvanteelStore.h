@@ -307,6 +307,8 @@ private:
     // fencesChanged emitted. `change` returns false to refuse, leaving everything as it was.
     // False when there is no such fence or the change was refused.
     bool modifyFence(const QUuid& id, const std::function<bool(FenceModel&)>& change);
+    // The preferences with `change` made to a copy of them (kept in memory, not saved).
+    void changePreferences(const std::function<void(GlobalPreferences&)>& change);
 
     StoreEnvironment m_environment;
     QString m_persistencePath;

@@ -164,20 +164,18 @@ void MorvanteelStore::togglePeek()
 
 void MorvanteelStore::setPeek(bool active)
 {
-    GlobalPreferences preferences = m_preferences;
-    preferences.isPeekActive = active;
-    // Peeking at the fences shows those the curtain hid.
-    if (active)
-        preferences.isDesktopCurtainHidden = false;
-    setPreferences(std::move(preferences));
+    changePreferences([&](GlobalPreferences& preferences) {
+        preferences.isPeekActive = active;
+        // Peeking at the fences shows those the curtain hid.
+        if (active)
+            preferences.isDesktopCurtainHidden = false;
+    });
     save();
 }
 
 void MorvanteelStore::setDesktopCurtainHidden(bool hidden)
 {
-    GlobalPreferences preferences = m_preferences;
-    preferences.isDesktopCurtainHidden = hidden;
-    setPreferences(std::move(preferences));
+    changePreferences([&](GlobalPreferences& preferences) { preferences.isDesktopCurtainHidden = hidden; });
     save();
 }
 
@@ -188,9 +186,7 @@ void MorvanteelStore::toggleDesktopCurtain()
 
 void MorvanteelStore::setGlobalLayoutLocked(bool locked)
 {
-    GlobalPreferences preferences = m_preferences;
-    preferences.isLayoutLocked = locked;
-    setPreferences(std::move(preferences));
+    changePreferences([&](GlobalPreferences& preferences) { preferences.isLayoutLocked = locked; });
     save();
 }
 
@@ -222,9 +218,7 @@ void MorvanteelStore::markBackupExported(const QDateTime& exportedAt)
 {
     // Kept in memory; the state file takes it with the next save, as with every other change
     // that is not saved on its own.
-    GlobalPreferences preferences = m_preferences;
-    preferences.lastExportDate = exportedAt;
-    setPreferences(std::move(preferences));
+    changePreferences([&](GlobalPreferences& preferences) { preferences.lastExportDate = exportedAt; });
 }
 
 Result<bool, StoreError> MorvanteelStore::importBackupJSON(const QByteArray& bytes)
