@@ -321,7 +321,7 @@ void TileGridListView::relayout()
     // wrapped; and columns fitted beside a bar that was showing need more rows, which kept it.
     const QRect inside = contentsRect();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
-    const int items = model() ? model()->rowCount(rootIndex()) : 0;
+    const int items = itemCount();
     Layout layout = layoutFor(inside.width());
     const bool needsBar =
         layout.rows(items) * layout.cell.height() > inside.height() - layout.margins.top() - layout.margins.bottom();
