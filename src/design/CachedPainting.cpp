@@ -1,5 +1,6 @@
 #include "design/CachedPainting.h"
 
+#include <QList>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -72,23 +73,36 @@ void paintCachedBorder(QPainter& painter, const QRectF& rect, int edge, const QS
                        const std::function<void(QPainter&, const QRectF& rect, const QRect& inside)>& fillInside)
 {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QRect whole = rect.toRect();
-    if (rect.isEmpty() || edge <= 0 || 2 * edge >= whole.width() || 2 * edge >= whole.height()
-        || !copiesInDevicePixels(painter, rect, ratio)) {
+    if (rect.isEmpty() || edge <= 0 || !copiesInDevicePixels(painter, rect, ratio)) {
         draw(painter, rect);
         return;
     }
+    const QRect whole = rect.toRect();
     const int width = whole.width();
     const int height = whole.height();
     // A thin antialiased stroke along the border reaches a pixel past the rectangle.
     constexpr int spill = 1;
-    const QRect pieces[] = {QRect(-spill, -spill, width + 2 * spill, edge + spill),
-                            QRect(-spill, height - edge, width + 2 * spill, edge + spill),
-                            QRect(-spill, edge, edge + spill, height - 2 * edge),
-                            QRect(width - edge, edge, edge + spill, height - 2 * edge)};
-    for (const QRect& piece : pieces)
-        painter.drawPixmap(whole.topLeft() + piece.topLeft(), pieceOf(key, rect.size(), piece, ratio, draw));
-    fillInside(painter, rect, whole.adjusted(edge, edge, -edge, -edge));
+    const bool hasInside = 2 * edge < width && 2 * edge < height;
+    QList<QRect> pieces;
+    if (hasInside) {
+        pieces = {QRect(-spill, -spill, width + 2 * spill, edge + spill),
+                  QRect(-spill, height - edge, width + 2 * spill, edge + spill),
+                  QRect(-spill, edge, edge + spill, height - 2 * edge),
+                  QRect(width - edge, edge, edge + spill, height - 2 * edge)};
+    } else {
+        pieces = {whole.translated(-whole.topLeft()).adjusted(-spill, -spill, spill, spill)};
+    }
+    for (const QRect& piece : pieces) {
+        const QPixmap picture = pieceOf(key, rect.size(), piece, ratio, draw);
+        // Copied in bands: a copy through a clip of more than a rectangle is blended row by row.
+        const QRect placed = piece.translated(whole.topLeft());
+        fillInBands(painter, placed, [&](const QRect& band) {
+            const QRect source = band.translated(-placed.topLeft());
+            painter.drawPixmap(QRectF(band), picture, QRectF(QPointF(source.topLeft()) * ratio, QSizeF(source.size()) * ratio));
+        });
+    }
+    if (hasInside)
+        fillInside(painter, rect, whole.adjusted(edge, edge, -edge, -edge));
 }
 
 void fillInBands(QPainter& painter, const QRect& rect, const std::function<void(const QRect&)>& fill)

@@ -105,10 +105,7 @@ void LiquidGlassSurfaceModifier::paintSurface(QPainter& painter, const QRectF& r
     };
     // Past the corners' curve and the hairline (and a pixel of its antialiasing) the glass is
     // its layers filled plainly.
-    const qreal limit = std::min(rect.width(), rect.height()) / 2.0;
-    const qreal radius = shape.kind == LiquidGlassShapeKind::Kind::capsule ? limit
-                                                                           : std::clamp<qreal>(shape.cornerRadius, 0, limit);
-    const int edge = int(std::ceil(radius + hairlineWidth(environment))) + 1;
+    const int edge = int(std::ceil(shape.radiusIn(rect) + hairlineWidth(environment))) + 1;
     const QString key = QStringLiteral("glass:%1,%2,%3,%4,%5,%6,%7,%8")
                             .arg(int(tint))
                             .arg(int(shape.kind))

@@ -9,6 +9,7 @@
 #include "design/LiquidGlassTokens.h"
 #include "design/LiquidGlassToolbarGroup.h"
 #include "design/LiquidGlassWallpaperBackdrop.h"
+#include "design/OutlinedShape.h"
 #include "support/DesignTestSupport.h"
 
 #include <QClipboard>
@@ -22,6 +23,7 @@ using namespace mv;
 using namespace mv::testing;
 
 Q_DECLARE_METATYPE(mv::ColorScheme)
+Q_DECLARE_METATYPE(mv::LiquidGlassShapeKind)
 
 namespace {
 
@@ -37,14 +39,16 @@ QString describe(const QColor& c)
 }
 
 // The glass painted into an image of `size` points at `ratio` over `backdrop`, at `offset`, by
-// `paint`.
+// `paint`; through `clip` when it is given (as a window partly uncovered is painted).
 QImage glassPicture(QSize size, qreal ratio, const QColor& backdrop, QPoint offset,
-                    const std::function<void(QPainter&, const QRectF&)>& paint)
+                    const std::function<void(QPainter&, const QRectF&)>& paint, const QRegion& clip = {})
 {
     QImage image((size + QSize(2 * offset.x(), 2 * offset.y())) * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(backdrop);
     QPainter painter(&image);
+    if (!clip.isEmpty())
+        painter.setClipRegion(clip);
     paint(painter, QRectF(offset, size));
     painter.end();
     return image;
@@ -256,19 +260,25 @@ private Q_SLOTS:
         environment.setReduceTransparency(reduce);
         environment.setColorScheme(scheme);
         const auto glass = liquidGlassSurface(tint, radius, 0.72, true, capsule, highlighted);
+        // Also through two rectangles, as a window partly uncovered is painted.
+        const QRegion twoParts = QRegion(QRect(offset, QSize(size.width() / 3, size.height())))
+                                 + QRegion(QRect(offset + QPoint(size.width() / 2, 2), size / 2));
         for (const QColor& backdrop : {QColor(20, 40, 90), QColor(Qt::transparent)}) {
-            const QImage painted = glassPicture(size, ratio, backdrop, offset, [&](QPainter& painter, const QRectF& rect) {
-                glass.paintBackground(painter, rect, environment, hovered);
-                glass.paintHairline(painter, rect, environment);
-            });
-            for (const char* round : {"made", "kept"}) {
-                const QImage pieced = glassPicture(size, ratio, backdrop, offset, [&](QPainter& painter, const QRectF& rect) {
-                    glass.paintSurface(painter, rect, environment, hovered, true);
-                });
-                const auto [difference, where] = largestDifference(painted, pieced);
-                QVERIFY2(difference <= 2, qPrintable(QStringLiteral("%1 levels apart at (%2, %3), pieces %4, backdrop %5")
-                                                         .arg(difference).arg(where.x()).arg(where.y()).arg(QLatin1String(round))
-                                                         .arg(backdrop.name(QColor::HexArgb))));
+            for (const QRegion& clip : {QRegion(), twoParts}) {
+                const QImage painted = glassPicture(size, ratio, backdrop, offset, [&](QPainter& painter, const QRectF& rect) {
+                    glass.paintBackground(painter, rect, environment, hovered);
+                    glass.paintHairline(painter, rect, environment);
+                }, clip);
+                for (const char* round : {"made", "kept"}) {
+                    const QImage pieced = glassPicture(size, ratio, backdrop, offset, [&](QPainter& painter, const QRectF& rect) {
+                        glass.paintSurface(painter, rect, environment, hovered, true);
+                    }, clip);
+                    const auto [difference, where] = largestDifference(painted, pieced);
+                    QVERIFY2(difference <= 2, qPrintable(QStringLiteral("%1 levels apart at (%2, %3), pieces %4, backdrop %5, %6")
+                                                             .arg(difference).arg(where.x()).arg(where.y()).arg(QLatin1String(round))
+                                                             .arg(backdrop.name(QColor::HexArgb))
+                                                             .arg(clip.isEmpty() ? QStringLiteral("whole") : QStringLiteral("clipped"))));
+                }
             }
         }
         // Without its hairline it is the background alone.
@@ -279,6 +289,58 @@ private Q_SLOTS:
             glass.paintSurface(painter, rect, environment, hovered, false);
         });
         QVERIFY(largestDifference(background, piecedBackground).first <= 2);
+    }
+
+    // The fields and boxes outlined inside their edge, drawn from kept pieces, are the shape
+    // filled and stroked, within a level or two of rounding; also through a clip of several
+    // rectangles, whose copies Qt blends row by row.
+    void outlinedShapeIsTheFilledAndStrokedShape_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<LiquidGlassShapeKind>("shape");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<bool>("clipped");
+        const auto box = LiquidGlassShapeKind::roundedRect(14);
+        QTest::newRow("note box") << QSize(260, 180) << box << 0.75 << 1.0 << QPoint(0, 0) << false;
+        QTest::newRow("note box moved, clipped") << QSize(260, 180) << box << 0.75 << 1.0 << QPoint(3, 11) << true;
+        QTest::newRow("note box at ratio 2, clipped") << QSize(200, 150) << box << 0.75 << 2.0 << QPoint(0, 0) << true;
+        QTest::newRow("field capsule") << QSize(200, 26) << LiquidGlassShapeKind::capsule() << 0.6 << 1.0 << QPoint(0, 0) << false;
+        QTest::newRow("field capsule clipped") << QSize(200, 26) << LiquidGlassShapeKind::capsule() << 0.6 << 1.0 << QPoint(4, 4) << true;
+        QTest::newRow("field capsule at ratio 1.5") << QSize(200, 26) << LiquidGlassShapeKind::capsule() << 0.6 << 1.5 << QPoint(0, 0) << false;
+    }
+
+    void outlinedShapeIsTheFilledAndStrokedShape()
+    {
+        QFETCH(QSize, size);
+        QFETCH(LiquidGlassShapeKind, shape);
+        QFETCH(double, width);
+        QFETCH(qreal, ratio);
+        QFETCH(QPoint, offset);
+        QFETCH(bool, clipped);
+        const QColor fill = withOpacity(Qt::white, 0.06);
+        const QColor line = withOpacity(swiftUIColor(FenceTintPalette::amber), 0.22);
+        // Two rectangles that leave the shape's middle and a corner out.
+        const QRegion clip = clipped ? QRegion(QRect(offset, QSize(size.width() / 2, size.height())))
+                                           + QRegion(QRect(offset + QPoint(size.width() / 2 + 5, 3), size / 2))
+                                     : QRegion();
+        for (const QColor& backdrop : {QColor(20, 40, 90), QColor(Qt::transparent)}) {
+            const QImage drawn = glassPicture(size, ratio, backdrop, offset, [&](QPainter& painter, const QRectF& bounds) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.fillPath(shape.path(bounds), fill);
+                painter.setPen(QPen(line, width));
+                painter.drawPath(shape.insetPath(bounds, width / 2));
+            }, clip);
+            for (const char* round : {"made", "kept"}) {
+                const QImage pieced = glassPicture(size, ratio, backdrop, offset, [&](QPainter& painter, const QRectF& bounds) {
+                    paintOutlinedShape(painter, bounds, shape, fill, line, width);
+                }, clip);
+                const auto [difference, where] = largestDifference(drawn, pieced);
+                QVERIFY2(difference <= 2, qPrintable(QStringLiteral("%1 levels apart at (%2, %3), pieces %4")
+                                                         .arg(difference).arg(where.x()).arg(where.y()).arg(QLatin1String(round))));
+            }
+        }
     }
 
     // The hairline runs along the edge, through a child that covers the frame and paints
