@@ -188,6 +188,8 @@ struct Desk : TwoWorkspaceStore {
         store->addTask(u"整理桌面"_s, checklist.id);
         store->addTask(u"回复邮件"_s, checklist.id);
         notes = *store->fence(notes.id);
+        // The fences take the application palette's scheme, as the program's do.
+        environment.followDesktop();
         manager = std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
     }
 
