@@ -406,7 +406,7 @@ void DesktopPanelManager::panelBecameKey(const QUuid& fenceID)
     DesktopFencePanel* panel = m_panels.value(fenceID);
     if (!panel)
         return;
-    m_store.setSelectedFenceID(fenceID);
+    m_store.selectFence(fenceID);
     if (!m_store.preferences().isDesktopCurtainHidden)
         panel->animateAlpha(1.0, keyFadeMs);
 }

@@ -252,7 +252,7 @@ private Q_SLOTS:
         // whoever its neighbours are.
         GlobalPreferences preferences = runtime->store().preferences();
         preferences.snapThreshold = 0;
-        QVERIFY(runtime->store().setPreferences(preferences));
+        QVERIFY(restoreWith(runtime->store(), [&](auto& state) { state.preferences = preferences; }));
         runtime->start();
         auto* host = qobject_cast<ControlCenterHostView*>(runtime->controlCenterController().window());
         QVERIFY(host);

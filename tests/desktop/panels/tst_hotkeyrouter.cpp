@@ -95,7 +95,7 @@ private Q_SLOTS:
         Router r;
         GlobalPreferences preferences = r.store->preferences();
         preferences.isDesktopCurtainHidden = curtainBefore;
-        QVERIFY(r.store->setPreferences(preferences));
+        QVERIFY(restoreWith(*r.store, [&](auto& state) { state.preferences = preferences; }));
         r.store->save();
         r.effects.clear();
 
