@@ -118,6 +118,20 @@ private Q_SLOTS:
         QVERIFY(f.showFully(f.file(u"notes.txt"_s, "第一行\nsecond line\n")));
         const QImage shown = f.panel()->grab().toImage();
         QVERIFY2(meanLightness(shown) < 80, qPrintable(QString::number(meanLightness(shown))));
+        // The header's buttons are those of the dark scheme.
+        DesignEnvironment dark;
+        dark.setColorScheme(ColorScheme::dark);
+        QuickLookHeaderStrip reference(dark);
+        const QuickLookHeaderStrip& header = *f.presenter->headerStrip();
+        reference.setFile(header.url(), header.title());
+        reference.resize(header.size());
+        reference.grab(); // lays it out
+        for (const auto& button : {&QuickLookHeaderStrip::revealButton, &QuickLookHeaderStrip::openButton}) {
+            QCOMPARE((header.*button)()->size(), (reference.*button)()->size());
+            QCOMPARE((header.*button)()->grab().toImage(), (reference.*button)()->grab().toImage());
+        }
+        QCOMPARE(header.closeButton()->grab().toImage(), reference.closeButton()->grab().toImage());
+
         f.environment.setColorScheme(scheme == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark);
         QCoreApplication::processEvents();
         QCOMPARE(f.panel()->grab().toImage(), shown);
