@@ -81,7 +81,7 @@ protected:
 // The rounded add field: a tinted plus, then the text field.
 class AddFieldCapsule final : public QWidget {
 public:
-    AddFieldCapsule(DesignEnvironment* environment, QWidget* parent)
+    AddFieldCapsule(DesignEnvironment& environment, QWidget* parent)
         : QWidget(parent)
         , m_environment(environment)
     {
@@ -91,13 +91,13 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const ColorScheme scheme = m_environment ? m_environment->colorScheme() : ColorScheme::light;
+        const ColorScheme scheme = m_environment.colorScheme();
         paintOutlinedShape(painter, QRectF(rect()), LiquidGlassShapeKind::capsule(), withOpacity(GlassPalette::primary(scheme), 0.06),
                            withOpacity(GlassPalette::primary(scheme), 0.1), 0.6);
     }
 
 private:
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
 };
 
 } // namespace
@@ -156,7 +156,7 @@ QSize FenceChecklistDelegate::sizeHint(const QStyleOptionViewItem& option, const
 
 void FenceChecklistDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const DesignEnvironment& environment = environmentOrDefault(m_view->environment());
+    const DesignEnvironment& environment = m_view->environment();
     const ColorScheme scheme = environment.colorScheme();
     const QUuid id = index.data(FenceChecklistModel::TaskIDRole).toUuid();
     const bool completed = index.data(FenceChecklistModel::CompletedRole).toBool();
@@ -270,7 +270,7 @@ bool FenceChecklistDelegate::editorEvent(QEvent* event, QAbstractItemModel*, con
 
 // ---- view
 
-FenceChecklistListView::FenceChecklistListView(DesignEnvironment* environment, QWidget* parent)
+FenceChecklistListView::FenceChecklistListView(DesignEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , m_environment(environment)
 {
@@ -360,8 +360,7 @@ FenceChecklistListView::FenceChecklistListView(DesignEnvironment* environment, Q
     m_toggleTransition = new GlassTransition(this);
     connect(m_addTransition, &GlassTransition::progressChanged, m_list->viewport(), qOverload<>(&QWidget::update));
     connect(m_toggleTransition, &GlassTransition::progressChanged, m_list->viewport(), qOverload<>(&QWidget::update));
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, &FenceChecklistListView::refresh);
+    connect(&m_environment, &DesignEnvironment::changed, this, &FenceChecklistListView::refresh);
     refresh();
 }
 
@@ -422,7 +421,7 @@ FenceChecklistRowGeometry FenceChecklistListView::rowGeometry(int row) const
 
 void FenceChecklistListView::refresh()
 {
-    const DesignEnvironment& environment = environmentOrDefault(this->environment());
+    const DesignEnvironment& environment = this->environment();
     const ColorScheme scheme = environment.colorScheme();
     const auto& tasks = m_model->tasks();
     const auto done = std::count_if(tasks.begin(), tasks.end(), [](const FenceChecklistTask& t) { return t.isCompleted; });
@@ -458,8 +457,7 @@ void FenceChecklistListView::submitNewTask()
     const QString trimmed = m_addField->text().trimmed();
     if (trimmed.isEmpty() || m_isLocked)
         return; // the field keeps its text, white space included
-    m_addTransition->run(m_environment ? GlassSpringPreset::adaptive(GlassSpringPreset::uiDefault(), *m_environment)
-                                       : GlassSpringPreset::uiDefault());
+    m_addTransition->run(GlassSpringPreset::adaptive(GlassSpringPreset::uiDefault(), m_environment));
     QPointer<FenceChecklistListView> guard(this);
     if (onAddTask)
         onAddTask(trimmed);
@@ -472,8 +470,7 @@ void FenceChecklistListView::submitNewTask()
 void FenceChecklistListView::toggle(const QUuid& id)
 {
     m_toggledTaskID = id;
-    m_toggleTransition->run(m_environment ? GlassSpringPreset::adaptive(GlassSpringPreset::quickPress(), *m_environment)
-                                          : GlassSpringPreset::quickPress());
+    m_toggleTransition->run(GlassSpringPreset::adaptive(GlassSpringPreset::quickPress(), m_environment));
     if (onToggleTask)
         onToggleTask(id);
 }
