@@ -578,31 +578,28 @@ private Q_SLOTS:
         QCOMPARE(fence->windowHandle()->windowStates(), Qt::WindowNoState);
 
         const xcb_window_t id = nativeId(*fence);
-        switch (change) {
-        case WindowManagerChange::maximize:
-            m_server.askStates(id, 1, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
-            break;
-        case WindowManagerChange::fullScreen:
-            m_server.askStates(id, 1, "_NET_WM_STATE_FULLSCREEN");
-            break;
-        case WindowManagerChange::minimize:
-            m_server.iconify(id);
-            break;
-        }
+        // The change, or (`undo`) what takes it back.
+        const auto ask = [&](bool undo) {
+            const uint32_t action = undo ? 0 : 1;
+            switch (change) {
+            case WindowManagerChange::maximize:
+                m_server.askStates(id, action, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+                break;
+            case WindowManagerChange::fullScreen:
+                m_server.askStates(id, action, "_NET_WM_STATE_FULLSCREEN");
+                break;
+            case WindowManagerChange::minimize:
+                if (undo)
+                    m_server.activate(id);
+                else
+                    m_server.iconify(id);
+                break;
+            }
+        };
+        ask(false);
         QTRY_COMPARE_WITH_TIMEOUT(fence->windowHandle()->windowStates(), Qt::WindowStates(state),
                                   windowManagerTimeout);
-
-        switch (change) {
-        case WindowManagerChange::maximize:
-            m_server.askStates(id, 0, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
-            break;
-        case WindowManagerChange::fullScreen:
-            m_server.askStates(id, 0, "_NET_WM_STATE_FULLSCREEN");
-            break;
-        case WindowManagerChange::minimize:
-            m_server.activate(id);
-            break;
-        }
+        ask(true);
         QTRY_COMPARE_WITH_TIMEOUT(fence->windowHandle()->windowStates(), Qt::WindowNoState, windowManagerTimeout);
         QVERIFY(m_server.settle());
         QCOMPARE(m_server.layerStates(id), expected(DesktopLayer::desktop));
