@@ -395,7 +395,7 @@ QMenu* MacFenceContentView::createFenceMenu(QWidget* parent)
         menu, QStringLiteral("外观与玻璃实验室…"), QStringLiteral("slider.horizontal.3"),
         [this] {
             // Selecting the fence first lets the page open on it.
-            m_store.setSelectedFenceID(m_fenceID);
+            m_store.selectFence(m_fenceID);
             m_commands.openControlCenter(ControlCenterTab::appearance);
         },
         QColor());

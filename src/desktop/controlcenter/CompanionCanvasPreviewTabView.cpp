@@ -107,13 +107,9 @@ void CompanionCanvasPreviewTabView::setDevice(CompanionDeviceKind device)
 
 void CompanionCanvasPreviewTabView::chooseLayout(iOSLayoutMode layout)
 {
-    // One field of the preferences as they are now, then the save.
-    GlobalPreferences preferences = m_store.preferences();
-    if (preferences.preferrediOSLayout == layout)
+    if (m_store.preferences().preferrediOSLayout == layout)
         return;
-    preferences.preferrediOSLayout = layout;
-    m_store.setPreferences(std::move(preferences));
-    m_store.save();
+    m_store.setPreferrediOSLayout(layout);
 }
 
 void CompanionCanvasPreviewTabView::refreshLayoutPicker()

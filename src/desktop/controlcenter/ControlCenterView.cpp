@@ -464,7 +464,7 @@ ControlCenterPageInputs ControlCenterView::pageInputs()
 
 void ControlCenterView::inspectAppearance(const QUuid& fenceID)
 {
-    m_store.setSelectedFenceID(fenceID);
+    m_store.selectFence(fenceID);
     if (m_selectedTab.write)
         m_selectedTab.write(ControlCenterTab::appearance);
     refreshSelectedPage();

@@ -322,7 +322,7 @@ void FenceLabSectionView::chooseFence(int index)
 {
     const QUuid id = m_picker->itemData(index).toUuid();
     if (!id.isNull())
-        m_store.setSelectedFenceID(id);
+        m_store.selectFence(id);
 }
 
 void FenceLabSectionView::refresh()

@@ -56,30 +56,30 @@ GlobalPhysicsCardView::GlobalPhysicsCardView(MorvanteelStore& store, DesignEnvir
 
     m_snappingSwitch = new QuickControlSwitch(environment, snappingTitle, this);
     connect(m_snappingSwitch, &QAbstractButton::clicked, this, [this](bool on) {
-        writePreference([on](GlobalPreferences& preferences) { preferences.magneticSnappingEnabled = on; });
+        writePreference([this, on] { m_store.setMagneticSnappingEnabled(on); });
     });
     column->addWidget(m_snappingSwitch);
 
     m_gapSlider = new LabSlider(environment, 4, 32, 1);
     connect(m_gapSlider, &LabSlider::valueEdited, this, [this](double value) {
-        writePreference([value](GlobalPreferences& preferences) { preferences.snapGap = value; });
+        writePreference([this, value] { m_store.setSnapGap(value); });
     });
     column->addWidget(sliderRow(m_gapLabel, m_gapSlider));
     m_thresholdSlider = new LabSlider(environment, 4, 30, 1);
     connect(m_thresholdSlider, &LabSlider::valueEdited, this, [this](double value) {
-        writePreference([value](GlobalPreferences& preferences) { preferences.snapThreshold = value; });
+        writePreference([this, value] { m_store.setSnapThreshold(value); });
     });
     column->addWidget(sliderRow(m_thresholdLabel, m_thresholdSlider));
 
     m_chameleonSwitch = new QuickControlSwitch(environment, chameleonTitle, this);
     connect(m_chameleonSwitch, &QAbstractButton::clicked, this, [this](bool on) {
-        writePreference([on](GlobalPreferences& preferences) { preferences.chameleonGlobalEnabled = on; });
+        writePreference([this, on] { m_store.setChameleonGlobalEnabled(on); });
     });
     column->addWidget(m_chameleonSwitch);
     // Stored and offered; nothing consults it yet.
     m_autoTidySwitch = new QuickControlSwitch(environment, autoTidyTitle, this);
     connect(m_autoTidySwitch, &QAbstractButton::clicked, this, [this](bool on) {
-        writePreference([on](GlobalPreferences& preferences) { preferences.autoTidyOnDrop = on; });
+        writePreference([this, on] { m_store.setAutoTidyOnDrop(on); });
     });
     column->addWidget(m_autoTidySwitch);
 
@@ -113,12 +113,9 @@ LabSwatchButton* GlobalPhysicsCardView::wallpaperSwatch(WallpaperPreset preset) 
     return m_wallpaperSwatches.value(allCases<WallpaperPreset>().indexOf(preset));
 }
 
-void GlobalPhysicsCardView::writePreference(const std::function<void(GlobalPreferences&)>& change)
+void GlobalPhysicsCardView::writePreference(const std::function<void()>& write)
 {
-    GlobalPreferences preferences = m_store.preferences();
-    change(preferences);
-    if (m_store.setPreferences(std::move(preferences)))
-        m_store.save();
+    write();
     // A refused or unchanged value: the controls go back to what is stored.
     refreshPreferences();
 }

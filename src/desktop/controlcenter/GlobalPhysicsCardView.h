@@ -47,8 +47,8 @@ public:
 
 private:
     QWidget* sliderRow(GlassTextLabel*& label, LabSlider* slider);
-    // Re-reads the preferences, changes one field and saves.
-    void writePreference(const std::function<void(GlobalPreferences&)>& change);
+    // Has the store change one preference, then shows what is stored.
+    void writePreference(const std::function<void()>& write);
     void chooseWallpaper(WallpaperPreset preset);
 
     void refreshPreferences();

@@ -60,9 +60,7 @@ DesktopPanelManager::DesktopPanelManager(MorvanteelStore& store, DesktopCommands
     connect(&m_store, &MorvanteelStore::activeWorkspaceIDChanged, this, &DesktopPanelManager::scheduleSync);
     connect(&m_store, &MorvanteelStore::preferencesChanged, this, &DesktopPanelManager::scheduleSync);
     connect(&m_store, &MorvanteelStore::selectedFenceIDChanged, this, &DesktopPanelManager::scheduleSync);
-    m_hotKeys = std::make_unique<HotKeyRouter>(m_store);
-    // Super+K toggles the panel.
-    m_hotKeys->onOpenSpotSearch = [&commands] { commands.toggleSpotSearch(); };
+    m_hotKeys = std::make_unique<HotKeyRouter>(m_store, commands);
 
     m_origin.follow(panelgeometry::currentNamedScreens());
     screens = [this] { return panelgeometry::currentScreens(m_origin.geometry()); };
@@ -423,7 +421,7 @@ void DesktopPanelManager::panelBecameKey(const QUuid& fenceID)
     DesktopFencePanel* panel = m_panels.value(fenceID);
     if (!panel)
         return;
-    m_store.setSelectedFenceID(fenceID);
+    m_store.selectFence(fenceID);
     if (!m_store.preferences().isDesktopCurtainHidden)
         panel->animateAlpha(1.0, keyFadeMs);
 }

@@ -201,8 +201,8 @@ private Q_SLOTS:
         QVERIFY(search.isVisible());
         runtime.commands().showSpotSearch();
         QVERIFY(search.isVisible());
-        // The hot key, as its router raises it.
-        runtime.panelManager().hotKeys().onOpenSpotSearch();
+        // The hot key, as its router takes it.
+        runtime.panelManager().hotKeys().handleHotKey(HotKeyRouter::spotSearchHotKey);
         QTRY_VERIFY(!search.isVisible());
         runtime.commands().toggleSpotSearch();
         QTRY_VERIFY(search.isVisible());
@@ -337,7 +337,7 @@ private Q_SLOTS:
         // whoever its neighbours are.
         GlobalPreferences preferences = runtime->store().preferences();
         preferences.snapThreshold = 0;
-        QVERIFY(runtime->store().setPreferences(preferences));
+        QVERIFY(restoreWith(runtime->store(), [&](auto& state) { state.preferences = preferences; }));
         runtime->start();
         auto* host = qobject_cast<ControlCenterHostView*>(runtime->controlCenterController().window());
         QVERIFY(host);

@@ -77,7 +77,7 @@ struct Links : TwoWorkspaceStore {
             fence.isCollapsed = true;
             fence.desktopFrame = fence.id == tools.id ? FenceFrameRect{100, 100, 300, 300} : FenceFrameRect{50, 50, 300, 300};
         }
-        if (!store->setFences(fences))
+        if (!restoreWith(*store, [&](auto& state) { state.fences = fences; }))
             qFatal("fences refused");
         store->save();
 

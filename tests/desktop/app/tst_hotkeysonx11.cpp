@@ -2,6 +2,7 @@
 #include "design/DesignEnvironment.h"
 #include "design/LiquidGlassPillButton.h"
 #include "desktop/commands/DesktopCommands.h"
+#include "desktop/commands/support/CommandSpies.h"
 #include "desktop/controlcenter/ControlCenterTabBinding.h"
 #include "desktop/controlcenter/ControlCenterView.h"
 #include "desktop/controlcenter/QuickControlSwitch.h"
@@ -81,9 +82,9 @@ private Q_SLOTS:
     {
         StoreFixture fixture;
         const std::unique_ptr<MorvanteelStore> store = fixture.makeStore(Seeding::disabled);
-        HotKeyRouter router(*store);
-        int opened = 0;
-        router.onOpenSpotSearch = [&opened] { ++opened; };
+        DesktopCommands commands;
+        CommandSpies spies(commands);
+        HotKeyRouter router(*store, commands);
         QVERIFY(router.isGloballyRegistered(HotKeyRouter::spotSearchHotKey));
 
         QLineEdit edit;
@@ -95,10 +96,10 @@ private Q_SLOTS:
         edit.setCursorPosition(2);
 
         m_keyboard.type({XK_Super_L}, XK_k);
-        QTRY_COMPARE_WITH_TIMEOUT(opened, 1, deliveryTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(spies.spotSearchToggled.count(), 1, deliveryTimeout);
         m_keyboard.type({XK_Control_L}, XK_k);
         QTRY_COMPARE_WITH_TIMEOUT(edit.text(), u"ab"_s, deliveryTimeout);
-        QCOMPARE(opened, 1);
+        QCOMPARE(spies.spotSearchToggled.count(), 1);
         QCOMPARE(m_keyboard.modifierState(), quint16(0));
     }
 

@@ -181,7 +181,7 @@ private Q_SLOTS:
         added.id = newUuid();
         added.name = u"设计"_s;
         workspaces.append(added);
-        store.setWorkspaces(workspaces);
+        restoreWith(store, [&](auto& state) { state.workspaces = workspaces; });
         store.switchWorkspace(added.id);
         store.toggleGlobalLayoutLock();
         QStringList after = before;

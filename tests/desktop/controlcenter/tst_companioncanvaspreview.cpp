@@ -93,7 +93,7 @@ struct PageFixture : TwoWorkspaceStore {
         fence.bentoOrder = int(store->activeFences().size());
         QList<FenceModel> fences = store->fences();
         fences.last() = fence;
-        if (!store->setFences(fences))
+        if (!restoreWith(*store, [&](auto& state) { state.fences = fences; }))
             qFatal("the store refused a test fence");
         store->save();
         return fence;
@@ -131,7 +131,7 @@ struct PageFixture : TwoWorkspaceStore {
     {
         GlobalPreferences preferences = store->preferences();
         preferences.preferrediOSLayout = layout;
-        store->setPreferences(preferences);
+        restoreWith(*store, [&](auto& state) { state.preferences = preferences; });
     }
 
     // The pointer on a card's header (or pill), in canvas points: each position is mapped

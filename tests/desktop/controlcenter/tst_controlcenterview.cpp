@@ -369,7 +369,7 @@ private Q_SLOTS:
         preferences.isPeekActive = peekBefore;
         preferences.isDesktopCurtainHidden = curtainBefore;
         preferences.isLayoutLocked = lockBefore;
-        QVERIFY(fixture.store->setPreferences(preferences));
+        QVERIFY(restoreWith(*fixture.store, [&](auto& state) { state.preferences = preferences; }));
         const int savesBefore = fixture.reloader->requestCount();
 
         QTest::mouseClick(fixture.quickSwitch(control), Qt::LeftButton);
@@ -482,7 +482,7 @@ private Q_SLOTS:
         QList<WorkspaceProfile> workspaces = fixture.store->workspaces();
         workspaces[1].accentTint = FenceTintPalette::rose;
         workspaces[1].wallpaperPreset = WallpaperPreset::midnightOcean;
-        fixture.store->setWorkspaces(workspaces);
+        restoreWith(*fixture.store, [&](auto& state) { state.workspaces = workspaces; });
         fixture.store->switchWorkspace(fixture.archive);
         QCOMPARE(fixture.view->headerBadge()->tint(), FenceTintPalette::rose);
         QCOMPARE(fixture.view->spotSearchButton()->tint(), FenceTintPalette::rose);
@@ -497,12 +497,12 @@ private Q_SLOTS:
         QList<WorkspaceProfile> workspaces = fixture.store->workspaces();
         workspaces[0].accentTint = FenceTintPalette::amber;
         workspaces[0].wallpaperPreset = WallpaperPreset::emeraldMist;
-        fixture.store->setWorkspaces(workspaces);
-        fixture.store->setActiveWorkspaceID(mv::newUuid());
+        restoreWith(*fixture.store, [&](auto& state) { state.workspaces = workspaces; });
+        restoreWith(*fixture.store, [&](auto& state) { state.activeWorkspaceID = mv::newUuid(); });
         QCOMPARE(fixture.view->headerBadge()->tint(), FenceTintPalette::amber);
         QCOMPARE(fixture.view->backdropPreset(), WallpaperPreset::emeraldMist);
 
-        fixture.store->setWorkspaces({});
+        restoreWith(*fixture.store, [&](auto& state) { state.workspaces = {}; });
         QCOMPARE(fixture.view->headerBadge()->tint(), FenceTintPalette::cerulean);
         QCOMPARE(fixture.view->spotSearchButton()->tint(), FenceTintPalette::cerulean);
         QCOMPARE(fixture.view->backdropPreset(), WallpaperPreset::tahoeAurora);
@@ -630,7 +630,7 @@ private Q_SLOTS:
         fixture.store->updateWorkspace(desk);
         fixture.store->switchWorkspace(fixture.archive);
         fixture.appendFence(fixture.archive, u"新围栏"_s, {plainTab(FenceKind::notes, u"便签"_s)});
-        fixture.store->setSelectedFenceID(mv::newUuid());
+        fixture.store->selectFence(mv::newUuid());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         for (const QPointer<QWidget>& guard : guards)

@@ -150,7 +150,7 @@ struct Desk : TwoWorkspaceStore {
 
     bool showRuleCard()
     {
-        store->setSmartRules({SmartRulesEngine::newCustomRule({})});
+        restoreWith(*store, [&](auto& state) { state.smartRules = {SmartRulesEngine::newCustomRule({})}; });
         ruleCard = new SmartRuleCard(*store, services, &environment, store->smartRules().first().id);
         ruleCard->showRule(store->smartRules().first(), {});
         return showWindow(ruleCard, QSize(620, 420));

@@ -115,7 +115,7 @@ struct ScreenDesk : TwoWorkspaceStore {
                 fence.isCollapsed = true;
             }
         }
-        if (!store->setFences(fences))
+        if (!restoreWith(*store, [&](auto& state) { state.fences = fences; }))
             qFatal("fences refused");
         store->save();
         manager = std::make_unique<DesktopPanelManager>(

@@ -182,7 +182,7 @@ struct Desk : TwoWorkspaceStore {
                     fence.style.cornerRadius = 22;
                     fence.style.glassOpacity = 0.72;
                 }
-        if (!store->setFences(fences))
+        if (!restoreWith(*store, [&](auto& state) { state.fences = fences; }))
             qFatal("the store refused the desk's fences");
         store->addTask(u"整理桌面"_s, checklist.id);
         store->addTask(u"回复邮件"_s, checklist.id);

@@ -71,7 +71,7 @@ struct SpotDesk : TwoWorkspaceStore {
     {
         QList<WorkspaceProfile> workspaces = store->workspaces();
         workspaces[0].accentTint = FenceTintPalette::mint;
-        store->setWorkspaces(workspaces);
+        restoreWith(*store, [&](auto& state) { state.workspaces = workspaces; });
 
         inboxFolder = path(u"inbox"_s);
         writeFile(inboxFolder + u"/report-2026.txt"_s, "quarterly numbers");
@@ -103,7 +103,7 @@ struct SpotDesk : TwoWorkspaceStore {
             fence.isCollapsed = true;
             fence.desktopFrame = {40, 40, 300, 300};
         }
-        if (!store->setFences(fences))
+        if (!restoreWith(*store, [&](auto& state) { state.fences = fences; }))
             qFatal("fences refused");
         store->save();
 
@@ -789,7 +789,7 @@ private Q_SLOTS:
         QList<WorkspaceProfile> workspaces = d.store->workspaces();
         workspaces[0].accentTint = FenceTintPalette::rose;
         workspaces[0].name = u"<b>工作</b>"_s;
-        d.store->setWorkspaces(workspaces);
+        restoreWith(*d.store, [&](auto& state) { state.workspaces = workspaces; });
         QTRY_COMPARE(d.view().rowTint(), FenceTintPalette::rose);
         QCOMPARE(d.view().workspaceBadge()->text(), u"<b>工作</b>"_s);
 
