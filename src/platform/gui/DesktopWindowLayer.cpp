@@ -418,6 +418,9 @@ private:
     void note(LayerKeeper* keeper, const std::function<void(News&)>& change);
     void answer();
 
+    // The two properties Qt reads back on each change: _NET_WM_STATE and WM_STATE.
+    static constexpr std::array<const char*, 2> stateAtomNames{"_NET_WM_STATE", "WM_STATE"};
+    std::array<xcb_atom_t, 2> m_stateAtoms{};
     QList<LayerKeeper*> m_keepers;
     QHash<LayerKeeper*, News> m_pending;
     bool m_answerQueued = false;
@@ -552,11 +555,13 @@ bool WindowFollower::nativeEventFilter(const QByteArray& eventType, void* messag
     const bool sentByClient = event->response_type & 0x80;
     if (sentByClient || event->state != XCB_PROPERTY_NEW_VALUE)
         return false;
-    const x11::Display display = x11::display();
-    if (!display)
-        return false;
-    if (event->atom != x11::atom(display.connection, "_NET_WM_STATE")
-        && event->atom != x11::atom(display.connection, "WM_STATE"))
+    if (m_stateAtoms[0] == XCB_ATOM_NONE) {
+        const x11::Display display = x11::display();
+        if (!display)
+            return false;
+        x11::atoms(display.connection, stateAtomNames, m_stateAtoms);
+    }
+    if (std::ranges::find(m_stateAtoms, event->atom) == m_stateAtoms.end())
         return false;
     LayerKeeper* keeper = keeperOf(event->window);
     if (!keeper)
