@@ -78,7 +78,7 @@ std::optional<FenceItem> CuratedTabView::newItem(const QString& title, const QSt
 }
 
 CuratedTabView::CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, DesktopCommands& commands,
-                               platform::DesktopServices& services, DesignEnvironment* environment,
+                               platform::DesktopServices& services, DesignEnvironment& environment,
                                FenceDropHandling* drops, QWidget* parent)
     : QWidget(parent)
     , m_store(store)

@@ -47,7 +47,7 @@ QWidget* paddedPage(QWidget* content, int top)
 } // namespace
 
 MacFenceContentView::MacFenceContentView(MorvanteelStore& store, const QUuid& fenceID, DesktopCommands& commands,
-                                         platform::DesktopServices& services, DesignEnvironment* environment,
+                                         platform::DesktopServices& services, DesignEnvironment& environment,
                                          QWidget* parent)
     : FencePanelContent(parent)
     , m_store(store)

@@ -22,7 +22,7 @@ QString GlobalPhysicsCardView::thresholdText(double threshold)
     return QStringLiteral("磁吸阈值 (") + FenceLabSectionView::pointText(threshold) + u')';
 }
 
-GlobalPhysicsCardView::GlobalPhysicsCardView(MorvanteelStore& store, DesignEnvironment* environment, QWidget* parent)
+GlobalPhysicsCardView::GlobalPhysicsCardView(MorvanteelStore& store, DesignEnvironment& environment, QWidget* parent)
     : LiquidGlassSurfaceFrame(environment, parent)
     , m_store(store)
 {
@@ -86,8 +86,7 @@ GlobalPhysicsCardView::GlobalPhysicsCardView(MorvanteelStore& store, DesignEnvir
     connect(&m_store, &MorvanteelStore::preferencesChanged, this, &GlobalPhysicsCardView::refreshPreferences);
     connect(&m_store, &MorvanteelStore::workspacesChanged, this, &GlobalPhysicsCardView::refreshWorkspace);
     connect(&m_store, &MorvanteelStore::activeWorkspaceIDChanged, this, &GlobalPhysicsCardView::refreshWorkspace);
-    if (environment)
-        connect(environment, &DesignEnvironment::changed, this, &GlobalPhysicsCardView::refreshColors);
+    connect(&environment, &DesignEnvironment::changed, this, &GlobalPhysicsCardView::refreshColors);
     refreshColors();
     refreshPreferences();
     refreshWorkspace();
@@ -157,7 +156,7 @@ void GlobalPhysicsCardView::refreshWorkspace()
 
 void GlobalPhysicsCardView::refreshColors()
 {
-    recolourLabLabels(this, environmentOrDefault(environment()).colorScheme());
+    recolourLabLabels(this, environment().colorScheme());
 }
 
 } // namespace mv

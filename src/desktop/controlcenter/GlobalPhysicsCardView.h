@@ -31,7 +31,7 @@ public:
     static QString gapText(double gap);
     static QString thresholdText(double threshold);
 
-    GlobalPhysicsCardView(MorvanteelStore& store, DesignEnvironment* environment, QWidget* parent = nullptr);
+    GlobalPhysicsCardView(MorvanteelStore& store, DesignEnvironment& environment, QWidget* parent = nullptr);
     ~GlobalPhysicsCardView() override;
 
     QWidget* wallpaperBlock() const { return m_wallpaperBlock; }

@@ -42,18 +42,17 @@ bool shownAsPill(const FenceModel& fence, const FenceInteractionState& state)
 } // namespace
 
 DesktopPanelManager::DesktopPanelManager(MorvanteelStore& store, DesktopCommands& commands,
-                                         platform::DesktopServices& services, ContentFactory makeContent,
-                                         QObject* parent, FirstShow firstShow)
+                                         platform::DesktopServices& services, DesignEnvironment& environment,
+                                         ContentFactory makeContent, QObject* parent, FirstShow firstShow)
     : QObject(parent)
     , m_store(store)
     , m_commands(commands)
     , m_services(services)
+    , m_environment(environment)
     , m_makeContent(std::move(makeContent))
-    , m_design(new DesignEnvironment(this))
     , m_snapOverlay(std::make_unique<SnapGuideOverlay>())
     , m_holdsShows(firstShow == FirstShow::held)
 {
-    m_design->followDesktop();
     // Every change of these four reaches the panels on the next pass of the event loop;
     // changes made together are brought in line together.
     connect(&m_store, &MorvanteelStore::fencesChanged, this, &DesktopPanelManager::scheduleSync);
@@ -223,7 +222,7 @@ void DesktopPanelManager::createPanel(const FenceModel& fence)
     panel->setResizable(!fence.isCollapsed);
 
     FencePanelContent* content =
-        m_makeContent ? m_makeContent(id) : new MacFenceContentView(m_store, id, m_commands, m_services, m_design);
+        m_makeContent ? m_makeContent(id) : new MacFenceContentView(m_store, id, m_commands, m_services, m_environment);
     connect(content, &FencePanelContent::collapseToggleRequested, this,
             [this, id] { toggleCollapseWithHoverSuppression(id); });
     content->setHoverUnrolled(false);

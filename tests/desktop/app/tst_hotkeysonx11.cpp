@@ -116,7 +116,8 @@ private Q_SLOTS:
         QSignalSpy told(store.get(), &MorvanteelStore::lastStatusMessageChanged);
         DesktopCommands commands;
         FakeDesktopServices services;
-        auto manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        DesignEnvironment environment;
+        auto manager = std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
         StatusBarMenuController controller(*store, *manager, commands, [] { return false; });
 
         QCOMPARE(store->lastStatusMessage(),
@@ -128,11 +129,10 @@ private Q_SLOTS:
             QCOMPARE(shortcutOf(menu, u"快速隐藏桌面围栏"_s), u"Alt+H"_s);
             QCOMPARE(shortcutOf(menu, u"打开 SpotSearch 检索"_s), u"Meta+K"_s);
         }
-        DesignEnvironment environment;
         PageOwner owner;
         ControlCenterView view(*store, *manager, services,
                                bindControlCenterTab(&owner, &PageOwner::page, &PageOwner::setPage, &PageOwner::pageChanged),
-                               commands, &environment);
+                               commands, environment);
         QCOMPARE(view.peekSwitch()->text(), u"Peek 桌面透视"_s);
         QCOMPARE(view.curtainSwitch()->text(), u"隐身隐藏围栏 (Alt+H)"_s);
         QCOMPARE(view.spotSearchButton()->title(), u"SpotSearch 检索 (Super+K)"_s);

@@ -1,4 +1,5 @@
 #include "core/store/support/StoreFixture.h"
+#include "design/DesignEnvironment.h"
 #include "desktop/commands/DesktopCommands.h"
 #include "desktop/panels/DesktopPanelManager.h"
 #include "desktop/app/StatusBarMenuController.h"
@@ -95,6 +96,7 @@ struct Desk : TwoWorkspaceStore {
     FenceModel archived;
     DesktopCommands commands;
     FakeDesktopServices services;
+    DesignEnvironment environment;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<StatusBarMenuController> controller;
     QStringList calls;
@@ -113,7 +115,7 @@ struct Desk : TwoWorkspaceStore {
             || !store->moveFiles({QUrl::fromLocalFile(path(u"loose/a.txt"_s))}, portal.id))
             qFatal("the test move failed");
 
-        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
         manager->screens = [] { return testScreens; };
         manager->syncPanels(false);
         QObject::connect(&commands, &DesktopCommands::controlCenterRequested, &commands,

@@ -122,7 +122,7 @@ struct Content : TwoWorkspaceStore {
         store->updateFence(fence);
         fence = stored();
 
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, services, &environment);
+        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, services, environment);
         view->resize(360, 420);
         collapseRequests = std::make_unique<QSignalSpy>(view.get(), &FencePanelContent::collapseToggleRequested);
     }

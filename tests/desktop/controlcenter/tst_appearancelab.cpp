@@ -45,7 +45,7 @@ struct LabFixture : StoreFixture {
 
     void open()
     {
-        page = std::make_unique<AppearanceLabTabView>(*store, services, &environment);
+        page = std::make_unique<AppearanceLabTabView>(*store, services, environment);
         page->resize(1100, 900);
         page->show();
         if (!QTest::qWaitForWindowExposed(page.get()))
@@ -632,16 +632,16 @@ private Q_SLOTS:
         store->selectFence(store->activeFences().at(1).id);
         DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*store, commands, services);
+        DesignEnvironment environment;
+        DesktopPanelManager manager(*store, commands, services, environment);
         const QString folder = QStringLiteral(MORVANTEEL_BUILD_DIR "/appearance-lab");
         QVERIFY(QDir().mkpath(folder));
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-            DesignEnvironment environment;
             environment.setColorScheme(scheme);
             ControlCenterTabBinding tab;
             tab.read = [] { return ControlCenterTab::appearance; };
             tab.write = [](ControlCenterTab) {};
-            ControlCenterView view(*store, manager, services, tab, commands, &environment, &makeControlCenterPage);
+            ControlCenterView view(*store, manager, services, tab, commands, environment, &makeControlCenterPage);
             view.resize(1280, 860);
             view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -58,7 +58,7 @@ struct PageFixture : StoreFixture {
                 return std::nullopt;
             }
         };
-        page = std::make_unique<AppearanceLabTabView>(*store, services, &environment);
+        page = std::make_unique<AppearanceLabTabView>(*store, services, environment);
         card()->confirmReset = [this](QWidget*) {
             ++confirmations;
             return confirmAnswer;

@@ -100,8 +100,8 @@ struct Page : TwoWorkspaceStore {
     // point on the canvas.
     [[nodiscard]] bool show(CompanionDeviceKind device = CompanionDeviceKind::iPhone)
     {
-        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
-        ControlCenterPageInputs inputs{*store, *manager, &environment, {}, commands, services};
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
+        ControlCenterPageInputs inputs{*store, *manager, environment, {}, commands, services};
         page.reset(makeControlCenterPage(ControlCenterTab::companion, inputs));
         if (!page)
             return false;

@@ -101,8 +101,8 @@ struct PageFixture : TwoWorkspaceStore {
 
     bool show()
     {
-        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
-        ControlCenterPageInputs inputs{*store, *manager, &environment, {}, commands, services};
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
+        ControlCenterPageInputs inputs{*store, *manager, environment, {}, commands, services};
         page.reset(makeControlCenterPage(ControlCenterTab::companion, inputs));
         if (!page)
             return false;
@@ -476,9 +476,9 @@ void CompanionCanvasPreviewTest::deviceScale()
     QFETCH(double, scale);
     TwoWorkspaceStore fixture;
     DesignEnvironment environment;
-    auto* screen = new CompanionDeviceScreen(*fixture.store, &environment);
+    auto* screen = new CompanionDeviceScreen(*fixture.store, environment);
     screen->setDevice(device);
-    CompanionDeviceStage stage(screen, &environment);
+    CompanionDeviceStage stage(screen, environment);
     stage.resize(area);
     stage.show();
     QVERIFY(QTest::qWaitForWindowExposed(&stage));

@@ -71,8 +71,9 @@ struct ViewFixture : TwoWorkspaceStore {
     DesktopCommands commands;
     CommandSpies asked{commands};
     FakeDesktopServices services;
-    std::unique_ptr<DesktopPanelManager> manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
     DesignEnvironment environment;
+    std::unique_ptr<DesktopPanelManager> manager =
+        std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
     std::unique_ptr<PageOwner> owner = std::make_unique<PageOwner>();
     QList<PageRequest> pageRequests;
     // Each workspaces page made gets a "调色" button for this fence.
@@ -97,7 +98,7 @@ struct ViewFixture : TwoWorkspaceStore {
         view = std::make_unique<ControlCenterView>(
             *store, *manager, services,
             bindControlCenterTab(owner.get(), &PageOwner::page, &PageOwner::setPage, &PageOwner::pageChanged),
-            commands, &environment, factory);
+            commands, environment, factory);
         view->resize(1080, 700);
         view->show();
         if (!QTest::qWaitForWindowExposed(view.get()))
@@ -322,7 +323,7 @@ private Q_SLOTS:
         auto view = std::make_unique<ControlCenterView>(
             *fixture.store, *fixture.manager, fixture.services,
             bindControlCenterTab(fixture.owner.get(), &PageOwner::page, &PageOwner::setPage, &PageOwner::pageChanged),
-            fixture.commands, &fixture.environment,
+            fixture.commands, fixture.environment,
             [&given](ControlCenterTab, const ControlCenterPageInputs& inputs) -> QWidget* {
                 given = &inputs.commands;
                 return nullptr;
@@ -557,11 +558,11 @@ private Q_SLOTS:
         store.appendFence(store.desk, u"便签"_s, {plainTab(FenceKind::notes, u"便签"_s)});
         DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*store.store, commands, services);
         DesignEnvironment environment;
+        DesktopPanelManager manager(*store.store, commands, services, environment);
         const ControlCenterTabBinding page{[tab] { return tab; }, [](ControlCenterTab) {},
                                            [](QObject*, std::function<void()>) { return QMetaObject::Connection(); }};
-        ControlCenterView view(*store.store, manager, services, page, commands, &environment, &makeControlCenterPage);
+        ControlCenterView view(*store.store, manager, services, page, commands, environment, &makeControlCenterPage);
         view.resize(size);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

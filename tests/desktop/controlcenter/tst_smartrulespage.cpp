@@ -85,7 +85,7 @@ struct PageFixture : TwoWorkspaceStore {
             ++folderRequests;
             lastFolderStart = question.startPath;
         };
-        page = std::make_unique<SmartRulesAndDryRunTabView>(*store, services, &environment);
+        page = std::make_unique<SmartRulesAndDryRunTabView>(*store, services, environment);
         page->resize(1100, 720);
         page->show();
         if (!QTest::qWaitForWindowExposed(page.get()))
@@ -151,9 +151,9 @@ private Q_SLOTS:
         TwoWorkspaceStore fixture;
         DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*fixture.store, commands, services);
         DesignEnvironment environment;
-        const ControlCenterPageInputs inputs{*fixture.store, manager, &environment, {}, commands, services};
+        DesktopPanelManager manager(*fixture.store, commands, services, environment);
+        const ControlCenterPageInputs inputs{*fixture.store, manager, environment, {}, commands, services};
         std::unique_ptr<QWidget> page(makeControlCenterPage(ControlCenterTab::smartRules, inputs));
         QVERIFY(qobject_cast<SmartRulesAndDryRunTabView*>(page.get()));
     }
@@ -745,10 +745,10 @@ private Q_SLOTS:
             fixture.writeFile(fixture.demoPath() + u'/' + name, name.toUtf8());
         DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*fixture.store, commands, services);
+        DesktopPanelManager manager(*fixture.store, commands, services, fixture.environment);
         const ControlCenterTabBinding page{[] { return ControlCenterTab::smartRules; }, [](ControlCenterTab) {},
                                            [](QObject*, std::function<void()>) { return QMetaObject::Connection(); }};
-        ControlCenterView view(*fixture.store, manager, services, page, commands, &fixture.environment,
+        ControlCenterView view(*fixture.store, manager, services, page, commands, fixture.environment,
                                &makeControlCenterPage);
         view.resize(size);
         view.show();
@@ -806,10 +806,10 @@ private Q_SLOTS:
         fixture.environment.setColorScheme(scheme);
         DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*fixture.store, commands, services);
+        DesktopPanelManager manager(*fixture.store, commands, services, fixture.environment);
         const ControlCenterTabBinding page{[] { return ControlCenterTab::smartRules; }, [](ControlCenterTab) {},
                                            [](QObject*, std::function<void()>) { return QMetaObject::Connection(); }};
-        ControlCenterView view(*fixture.store, manager, services, page, commands, &fixture.environment,
+        ControlCenterView view(*fixture.store, manager, services, page, commands, fixture.environment,
                                &makeControlCenterPage);
         view.resize(1320, 760);
         view.show();

@@ -92,14 +92,14 @@ struct PageFixture : StoreFixture {
 
     WorkspacesAndFencesTabView& showPage(QSize size = QSize(900, 760))
     {
-        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
         services.whileChoosing = [this](const FakeDesktopServices::Question& question) {
             folderStarts.append(question.startPath);
         };
         const ControlCenterPageInputs inputs{
             *store,
             *manager,
-            &environment,
+            environment,
             [this](const QUuid& id) { inspected.append(id); },
             commands,
             services,
@@ -1037,8 +1037,8 @@ private Q_SLOTS:
         f.addWorkspace(u"桌面"_s);
         DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*f.store, commands, services);
-        ControlCenterView view(*f.store, manager, services, fixedPage(), commands, &f.environment, &makeControlCenterPage);
+        DesktopPanelManager manager(*f.store, commands, services, f.environment);
+        ControlCenterView view(*f.store, manager, services, fixedPage(), commands, f.environment, &makeControlCenterPage);
         QVERIFY(qobject_cast<WorkspacesAndFencesTabView*>(view.currentPage()));
     }
 
@@ -1053,8 +1053,8 @@ private Q_SLOTS:
             f.store->selectFence(f.store->activeFences().first().id);
             DesktopCommands commands;
             FakeDesktopServices services;
-            DesktopPanelManager manager(*f.store, commands, services);
-            ControlCenterView view(*f.store, manager, services, fixedPage(), commands, &f.environment,
+            DesktopPanelManager manager(*f.store, commands, services, f.environment);
+            ControlCenterView view(*f.store, manager, services, fixedPage(), commands, f.environment,
                                    &makeControlCenterPage);
             view.resize(1180, 860);
             view.show();

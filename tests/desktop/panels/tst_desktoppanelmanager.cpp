@@ -1,4 +1,5 @@
 #include "core/store/support/StoreFixture.h"
+#include "design/DesignEnvironment.h"
 #include "desktop/commands/support/CommandSpies.h"
 #include "desktop/content/FencePanelContent.h"
 #include "desktop/content/MacFenceContentView.h"
@@ -32,6 +33,7 @@ struct Desk : TwoWorkspaceStore {
     FenceModel archived;
     DesktopCommands commands;
     FakeDesktopServices services;
+    DesignEnvironment environment;
     std::unique_ptr<DesktopPanelManager> manager;
 
     Desk()
@@ -56,7 +58,7 @@ struct Desk : TwoWorkspaceStore {
         if (!restoreWith(*store, [&](auto& state) { state.fences = fences; }))
             qFatal("fences refused");
         store->save();
-        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
         manager->screens = [] { return testScreens; };
         manager->syncPanels(false);
     }
