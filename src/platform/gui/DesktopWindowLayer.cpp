@@ -7,17 +7,14 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
-#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -168,33 +165,12 @@ public:
         m_native = std::move(other.m_native);
         m_displayRoot = other.m_displayRoot;
         m_sequences = other.m_sequences;
-        m_in = std::exchange(other.m_in, {});
-        m_replies = std::exchange(other.m_replies, {});
         m_pending = std::exchange(other.m_pending, false);
         return *this;
     }
     ~NativeReads() { drop(); }
 
     xcb_window_t window() const { return m_native.window; }
-
-    // Whether every answer is in, without waiting: those in so far are kept for take().
-    bool arrived()
-    {
-        bool all = true;
-        for (std::size_t i = 0; m_pending && i < m_sequences.size(); ++i) {
-            if (m_in[i])
-                continue;
-            xcb_generic_error_t* error = nullptr;
-            if (!xcb_poll_for_reply(m_native.connection, m_sequences[i], &m_replies[i], &error)) {
-                all = false;
-                continue;
-            }
-            // An error is an answer too: taken as no reply.
-            std::free(error);
-            m_in[i] = true;
-        }
-        return all;
-    }
 
     // The answers, waited for if they are not in yet. `justMapped`: the window counts as mapped
     // (see Moment::mapped).
@@ -204,16 +180,14 @@ public:
             return std::nullopt;
         m_pending = false;
         xcb_connection_t* c = m_native.connection;
-        // Each reply as arrived() kept it, or waited for now.
-        const auto reply = [&](std::size_t i) {
-            return m_in[i] ? std::exchange(m_replies[i], nullptr) : xcb_wait_for_reply(c, m_sequences[i], nullptr);
-        };
-        Reply<xcb_get_geometry_reply_t> geometry(static_cast<xcb_get_geometry_reply_t*>(reply(0)));
-        Reply<xcb_get_window_attributes_reply_t> attributes(static_cast<xcb_get_window_attributes_reply_t*>(reply(1)));
-        Reply<xcb_get_property_reply_t> states(static_cast<xcb_get_property_reply_t*>(reply(2)));
-        Reply<xcb_get_property_reply_t> desktop(static_cast<xcb_get_property_reply_t*>(reply(3)));
-        Reply<xcb_get_property_reply_t> wmState(static_cast<xcb_get_property_reply_t*>(reply(4)));
-        Reply<xcb_get_property_reply_t> supported(static_cast<xcb_get_property_reply_t*>(reply(5)));
+        const auto& [geometryRead, attributesRead, statesRead, desktopRead, wmStateRead, supportedRead] = m_sequences;
+        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, {geometryRead}, nullptr));
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, {attributesRead}, nullptr));
+        Reply<xcb_get_property_reply_t> states(xcb_get_property_reply(c, {statesRead}, nullptr));
+        Reply<xcb_get_property_reply_t> desktop(xcb_get_property_reply(c, {desktopRead}, nullptr));
+        Reply<xcb_get_property_reply_t> wmState(xcb_get_property_reply(c, {wmStateRead}, nullptr));
+        Reply<xcb_get_property_reply_t> supported(xcb_get_property_reply(c, {supportedRead}, nullptr));
         if (!geometry || !attributes)
             return std::nullopt;
         NativeWindow native = std::move(m_native);
@@ -240,12 +214,9 @@ public:
     {
         if (!std::exchange(m_pending, false))
             return;
-        for (std::size_t i = 0; i < m_sequences.size(); ++i) {
-            if (m_in[i])
-                std::free(std::exchange(m_replies[i], nullptr));
-            else
-                xcb_discard_reply(m_native.connection, m_sequences[i]);
-        }
+        xcb_connection_t* c = m_native.connection;
+        for (const unsigned int sequence : m_sequences)
+            xcb_discard_reply(c, sequence);
     }
 
 private:
@@ -255,9 +226,6 @@ private:
     xcb_window_t m_displayRoot = XCB_NONE;
     // Geometry, attributes, states, desktop, WM_STATE and the root's _NET_SUPPORTED.
     std::array<unsigned int, 6> m_sequences{};
-    // Which have come in before take(), and their replies (none for an error).
-    std::array<bool, 6> m_in{};
-    std::array<void*, 6> m_replies{};
     bool m_pending = false;
 };
 
@@ -426,7 +394,6 @@ public:
     {
         m_keepers.removeOne(keeper);
         m_pending.remove(keeper);
-        std::erase_if(m_answering, [keeper](const Answering& answering) { return answering.keeper == keeper; });
     }
 
 protected:
@@ -438,13 +405,7 @@ private:
         : QObject(application)
     {
         application->installNativeEventFilter(this);
-        m_lookAgain.setSingleShot(true);
-        m_lookAgain.setInterval(lookAgainMs);
-        connect(&m_lookAgain, &QTimer::timeout, this, &WindowFollower::takeAnswers);
     }
-
-    // How soon answers not in yet are looked for again.
-    static constexpr int lookAgainMs = 2;
 
     // What happened to a window since its last answer.
     struct News {
@@ -453,17 +414,9 @@ private:
         xcb_timestamp_t time = XCB_CURRENT_TIME;
     };
 
-    // The reads sent for a window's news, not yet taken.
-    struct Answering {
-        LayerKeeper* keeper;
-        News news;
-        NativeReads reads;
-    };
-
     LayerKeeper* keeperOf(xcb_window_t window) const;
     void note(LayerKeeper* keeper, const std::function<void(News&)>& change);
     void answer();
-    void takeAnswers();
 
     // The two properties Qt reads back on each change: _NET_WM_STATE and WM_STATE.
     static constexpr std::array<const char*, 2> stateAtomNames{"_NET_WM_STATE", "WM_STATE"};
@@ -471,9 +424,6 @@ private:
     QList<LayerKeeper*> m_keepers;
     QHash<LayerKeeper*, News> m_pending;
     bool m_answerQueued = false;
-    // In the order sent, which is the order the answers come in.
-    std::deque<Answering> m_answering;
-    QTimer m_lookAgain;
 };
 
 // Remembers a window's layer and applies it again whenever the window is mapped anew.
@@ -628,27 +578,16 @@ void WindowFollower::answer()
 {
     m_answerQueued = false;
     const QHash<LayerKeeper*, News> pending = std::exchange(m_pending, {});
+    std::vector<std::tuple<LayerKeeper*, News, NativeReads>> reads;
     for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
         if (std::optional<NativeReads> sent = NativeReads::send(it.key()->window()))
-            m_answering.push_back({it.key(), it.value(), std::move(*sent)});
+            reads.emplace_back(it.key(), it.value(), std::move(*sent));
     }
-    takeAnswers();
-}
-
-// The answers in so far, and a look again shortly for the others, rather than a wait: while the
-// window manager takes a new window it holds the X server (openbox grabs it), and the program
-// has other work meanwhile, painting the windows already mapped.
-void WindowFollower::takeAnswers()
-{
-    while (!m_answering.empty() && m_answering.front().reads.arrived()) {
-        Answering answering = std::move(m_answering.front());
-        m_answering.pop_front();
-        // Following one window sends requests and events only: no keeper goes meanwhile.
-        if (const std::optional<NativeWindow> native = answering.reads.take(false))
-            answering.keeper->follow(*native, answering.news.mapped, answering.news.stateChanged, answering.news.time);
+    for (auto& [keeper, news, sent] : reads) {
+        // Following one window sends requests and events only: no other keeper goes meanwhile.
+        if (const std::optional<NativeWindow> native = sent.take(false))
+            keeper->follow(*native, news.mapped, news.stateChanged, news.time);
     }
-    if (!m_answering.empty() && !m_lookAgain.isActive())
-        m_lookAgain.start();
 }
 
 LayerKeeper& keeperOf(QWindow* window)
