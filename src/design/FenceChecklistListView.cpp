@@ -8,6 +8,7 @@
 #include "design/GlassTransition.h"
 #include "design/LiquidGlassPillButton.h"
 #include "design/LiquidGlassShapeKind.h"
+#include "design/OutlinedShape.h"
 #include "design/LiquidGlassTokens.h"
 #include "design/SymbolIcons.h"
 
@@ -90,12 +91,9 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const ColorScheme scheme = m_environment.colorScheme();
-        const QRectF bounds(rect());
-        painter.fillPath(LiquidGlassShapeKind::capsule().path(bounds), withOpacity(GlassPalette::primary(scheme), 0.06));
-        painter.setPen(QPen(withOpacity(GlassPalette::primary(scheme), 0.1), 0.6));
-        painter.drawPath(LiquidGlassShapeKind::capsule().path(bounds.adjusted(0.3, 0.3, -0.3, -0.3)));
+        paintOutlinedShape(painter, QRectF(rect()), LiquidGlassShapeKind::capsule(), withOpacity(GlassPalette::primary(scheme), 0.06),
+                           withOpacity(GlassPalette::primary(scheme), 0.1), 0.6);
     }
 
 private:

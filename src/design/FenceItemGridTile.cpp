@@ -354,6 +354,11 @@ void FenceItemGridTile::paintChrome(QPainter& painter, const QRectF& bounds, con
 void FenceItemGridTile::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    paint(painter);
+}
+
+void FenceItemGridTile::paint(QPainter& painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     const ColorScheme colors = scheme();

@@ -81,6 +81,9 @@ public:
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return m_density == FenceDisplayDensity::grid; }
     int heightForWidth(int width) const override;
+    // Draws the tile as its own paint event does, with `painter` at the tile's top-left corner:
+    // a list of many tiles draws each one straight into its own painter.
+    void paint(QPainter& painter) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

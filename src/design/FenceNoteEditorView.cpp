@@ -7,6 +7,7 @@
 #include "design/LiquidGlassButton.h"
 #include "design/LiquidGlassShapeKind.h"
 #include "design/LiquidGlassTokens.h"
+#include "design/OutlinedShape.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
@@ -171,10 +172,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const ColorScheme scheme = m_environment.colorScheme();
         const QRectF bounds(rect());
-        const LiquidGlassShapeKind shape = LiquidGlassShapeKind::roundedRect(14);
-        painter.fillPath(shape.path(bounds), withOpacity(GlassPalette::primary(scheme), 0.05));
-        painter.setPen(QPen(withOpacity(swiftUIColor(tint), 0.22), 0.75));
-        painter.drawPath(LiquidGlassShapeKind::roundedRect(14 - 0.375).path(bounds.adjusted(0.375, 0.375, -0.375, -0.375)));
+        paintOutlinedShape(painter, bounds, LiquidGlassShapeKind::roundedRect(14),
+                           withOpacity(GlassPalette::primary(scheme), 0.05), withOpacity(swiftUIColor(tint), 0.22), 0.75);
         if (m_view->isPlaceholderVisible()) {
             painter.setFont(designFont(13));
             painter.setPen(GlassPalette::secondaryForeground(scheme));

@@ -4,13 +4,18 @@
 
 namespace mv {
 
+qreal LiquidGlassShapeKind::radiusIn(const QRectF& rect) const
+{
+    const qreal limit = std::max<qreal>(0, std::min(rect.width(), rect.height()) / 2.0);
+    return kind == Kind::capsule ? limit : std::clamp<qreal>(cornerRadius, 0, limit);
+}
+
 QPainterPath LiquidGlassShapeKind::path(const QRectF& rect) const
 {
     QPainterPath result;
     if (rect.isEmpty())
         return result;
-    const qreal limit = std::min(rect.width(), rect.height()) / 2.0;
-    const qreal radius = kind == Kind::capsule ? limit : std::clamp<qreal>(cornerRadius, 0, limit);
+    const qreal radius = radiusIn(rect);
     result.addRoundedRect(rect, radius, radius);
     return result;
 }

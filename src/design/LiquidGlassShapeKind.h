@@ -21,6 +21,9 @@ struct LiquidGlassShapeKind {
         return kind == Kind::capsule || cornerRadius == other.cornerRadius;
     }
 
+    // The corner radius in `rect`: a capsule's is half the shorter side, and no corner is
+    // rounder than that.
+    qreal radiusIn(const QRectF& rect) const;
     // The outline in `rect`: a capsule's radius is half the shorter side. Continuous corners
     // are drawn as circular arcs.
     QPainterPath path(const QRectF& rect) const;

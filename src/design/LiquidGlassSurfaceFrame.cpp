@@ -28,11 +28,10 @@ void LiquidGlassSurfaceFrame::setModifier(const LiquidGlassSurfaceModifier& modi
 void LiquidGlassSurfaceFrame::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    m_modifier.paintBackground(painter, QRectF(rect()), m_environment, m_hovered);
     // The hairline goes on with the glass, under the children: they keep clear of the edge it
     // runs along (what reaches it, a scroll thumb at a corner, changes a few pixels by a few
     // levels). Drawn by a widget of its own above them, it cost each window about 20 KB.
-    m_modifier.paintHairline(painter, QRectF(rect()), m_environment);
+    m_modifier.paintSurface(painter, QRectF(rect()), m_environment, m_hovered, true);
 }
 
 void LiquidGlassSurfaceFrame::resizeEvent(QResizeEvent* event)

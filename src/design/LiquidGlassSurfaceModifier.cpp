@@ -1,11 +1,14 @@
 #include "design/LiquidGlassSurfaceModifier.h"
 
+#include "design/CachedPainting.h"
 #include "design/LiquidGlassTokens.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace mv {
 
@@ -53,6 +56,32 @@ double LiquidGlassSurfaceModifier::hairlineWidth(const DesignEnvironment& enviro
     return environment.reduceTransparency() ? 1.0 : 0.75;
 }
 
+namespace {
+
+// The layers of the glass, each handed to `fill`: under reduce transparency the opaque fill and a
+// faint tint; otherwise the regular glass, which blurs what lies behind the window, stood in for
+// by a frosted wash, then the tint, then a sheen across the upper part where the glass catches
+// the light.
+void fillLayers(const LiquidGlassSurfaceModifier& glass, const QRectF& rect, const DesignEnvironment& environment,
+                bool hovered, const std::function<void(const QBrush&)>& fill)
+{
+    if (environment.reduceTransparency()) {
+        fill(glass.fallbackFillColor(environment.colorScheme()));
+        fill(withOpacity(swiftUIColor(glass.tint), 0.10));
+        return;
+    }
+    fill(GlassPalette::regularGlassBase(environment.colorScheme()));
+    fill(glass.glassTintColor());
+    if (glass.interactive && hovered)
+        fill(withOpacity(Qt::white, 0.06));
+    QLinearGradient sheen(rect.topLeft(), QPointF(rect.left(), rect.top() + rect.height() * 0.45));
+    sheen.setColorAt(0, withOpacity(Qt::white, environment.isDark() ? 0.07 : 0.12));
+    sheen.setColorAt(1, withOpacity(Qt::white, 0));
+    fill(sheen);
+}
+
+} // namespace
+
 void LiquidGlassSurfaceModifier::paintBackground(QPainter& painter, const QRectF& rect,
                                                  const DesignEnvironment& environment, bool hovered) const
 {
@@ -62,22 +91,35 @@ void LiquidGlassSurfaceModifier::paintBackground(QPainter& painter, const QRectF
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    if (environment.reduceTransparency()) {
-        painter.fillPath(outline, fallbackFillColor(environment.colorScheme()));
-        painter.fillPath(outline, withOpacity(swiftUIColor(tint), 0.10));
-    } else {
-        // The regular glass blurs what lies behind the window; here a frosted wash stands in,
-        // then the tint, then a sheen across the upper part where the glass catches the light.
-        painter.fillPath(outline, GlassPalette::regularGlassBase(environment.colorScheme()));
-        painter.fillPath(outline, glassTintColor());
-        if (interactive && hovered)
-            painter.fillPath(outline, withOpacity(Qt::white, 0.06));
-        QLinearGradient sheen(rect.topLeft(), QPointF(rect.left(), rect.top() + rect.height() * 0.45));
-        sheen.setColorAt(0, withOpacity(Qt::white, environment.isDark() ? 0.07 : 0.12));
-        sheen.setColorAt(1, withOpacity(Qt::white, 0));
-        painter.fillPath(outline, sheen);
-    }
+    fillLayers(*this, rect, environment, hovered, [&](const QBrush& brush) { painter.fillPath(outline, brush); });
     painter.restore();
+}
+
+void LiquidGlassSurfaceModifier::paintSurface(QPainter& painter, const QRectF& rect,
+                                              const DesignEnvironment& environment, bool hovered, bool hairline) const
+{
+    const auto draw = [&](QPainter& on, const QRectF& area) {
+        paintBackground(on, area, environment, hovered);
+        if (hairline)
+            paintHairline(on, area, environment);
+    };
+    // Past the corners' curve and the hairline (and a pixel of its antialiasing) the glass is
+    // its layers filled plainly.
+    const int edge = int(std::ceil(shape.radiusIn(rect) + hairlineWidth(environment))) + 1;
+    const QString key = QStringLiteral("glass:%1,%2,%3,%4,%5,%6,%7,%8")
+                            .arg(int(tint))
+                            .arg(int(shape.kind))
+                            .arg(shape.cornerRadius)
+                            .arg(glassOpacity)
+                            .arg(int(interactive) | int(isHighlighted) << 1 | int(hovered) << 2 | int(hairline) << 3)
+                            .arg(int(environment.colorScheme()))
+                            .arg(int(environment.isDark()))
+                            .arg(int(environment.reduceTransparency()));
+    paintCachedBorder(painter, rect, edge, key, draw, [&](QPainter& on, const QRectF& area, const QRect& inside) {
+        fillLayers(*this, area, environment, hovered, [&](const QBrush& brush) {
+            fillInBands(on, inside, [&](const QRect& band) { on.fillRect(band, brush); });
+        });
+    });
 }
 
 void LiquidGlassSurfaceModifier::paintHairline(QPainter& painter, const QRectF& rect,

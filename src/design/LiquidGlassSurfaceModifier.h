@@ -37,6 +37,11 @@ struct LiquidGlassSurfaceModifier {
     void paintBackground(QPainter& painter, const QRectF& rect, const DesignEnvironment& environment,
                          bool hovered = false) const;
     void paintHairline(QPainter& painter, const QRectF& rect, const DesignEnvironment& environment) const;
+    // The background and, with `hairline`, the hairline over it, as the two above draw them, with
+    // the rounded border taken from pictures kept for the glass's look and size and the inside
+    // filled plainly: a window-sized glass costs a few copies instead of antialiased outlines.
+    void paintSurface(QPainter& painter, const QRectF& rect, const DesignEnvironment& environment, bool hovered,
+                      bool hairline) const;
 
     bool operator==(const LiquidGlassSurfaceModifier&) const = default;
 };

@@ -5,12 +5,14 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QPainter>
 #include <QtTest>
 
 using namespace mv;
 using namespace mv::testing;
 
 Q_DECLARE_METATYPE(mv::FenceItemKind)
+Q_DECLARE_METATYPE(mv::FenceDisplayDensity)
 
 namespace {
 
@@ -119,6 +121,68 @@ private Q_SLOTS:
         QCOMPARE(g.subtitle.isEmpty(), listSubtitle.isEmpty());
         if (!g.badge.isEmpty())
             QVERIFY(std::abs(g.badge.right() - (280 - 9)) < 1e-9); // at the trailing end
+    }
+
+    // A tile drawn straight into another painter (a list's, moved to the tile's place, over
+    // what the list already shows) is the tile rendering itself there, within a level or two of
+    // rounding, in both densities and states. (At one pixel ratio: a widget rendered into an
+    // image of another ratio than its screen's picks its symbols for its own.)
+    void paintedIntoAnotherPainterIsTheTilesPicture_data()
+    {
+        QTest::addColumn<FenceDisplayDensity>("density");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("grid") << FenceDisplayDensity::grid << false << 1.0;
+        QTest::newRow("grid selected") << FenceDisplayDensity::grid << true << 1.0;
+        QTest::newRow("list") << FenceDisplayDensity::compactList << false << 1.0;
+        QTest::newRow("list selected") << FenceDisplayDensity::compactList << true << 1.0;
+    }
+
+    void paintedIntoAnotherPainterIsTheTilesPicture()
+    {
+        QFETCH(FenceDisplayDensity, density);
+        QFETCH(bool, selected);
+        QFETCH(qreal, ratio);
+        DesignEnvironment environment;
+        FenceItemGridTile tile(environment);
+        tile.setTitle(QStringLiteral("季度报告 1024.pdf"));
+        tile.setSubtitle(QStringLiteral("2.4 MB"));
+        tile.setBadgeText(QStringLiteral("PDF"));
+        tile.setTint(FenceTintPalette::mint);
+        tile.setSymbolName(QStringLiteral("doc.text"));
+        tile.setDensity(density);
+        tile.setSelected(selected);
+        const QSize size = density == FenceDisplayDensity::grid ? QSize(96, tile.heightForWidth(96)) : QSize(260, tile.sizeHint().height());
+        layOut(tile, size);
+        const QPoint place(13, 7);
+        const QColor backdrop(40, 60, 110);
+
+        QImage expected((size + QSize(2 * place.x(), 2 * place.y())) * ratio, QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(ratio);
+        expected.fill(backdrop);
+        tile.render(&expected, place, QRegion(), QWidget::RenderFlags());
+
+        QImage drawn(expected.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(backdrop);
+        QPainter list(&drawn);
+        list.translate(place);
+        list.setFont(tile.font());
+        list.setPen(tile.palette().color(tile.foregroundRole()));
+        tile.paint(list);
+        list.end();
+
+        int largest = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+        QVERIFY2(largest <= 2, qPrintable(QStringLiteral("%1 levels apart").arg(largest)));
+        // The tile did draw: its picture is not the bare backdrop.
+        QVERIFY(drawn != [&] { QImage bare(drawn); bare.fill(backdrop); return bare; }());
     }
 
     void folderLook()

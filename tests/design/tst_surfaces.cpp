@@ -9,15 +9,21 @@
 #include "design/LiquidGlassTokens.h"
 #include "design/LiquidGlassToolbarGroup.h"
 #include "design/LiquidGlassWallpaperBackdrop.h"
+#include "design/OutlinedShape.h"
 #include "support/DesignTestSupport.h"
 
 #include <QClipboard>
+#include <QPainter>
+
+#include <algorithm>
+#include <functional>
 #include <QtTest>
 
 using namespace mv;
 using namespace mv::testing;
 
 Q_DECLARE_METATYPE(mv::ColorScheme)
+Q_DECLARE_METATYPE(mv::LiquidGlassShapeKind)
 
 namespace {
 
@@ -30,6 +36,39 @@ bool within(const QColor& actual, const QColor& expected, int tolerance = 2)
 QString describe(const QColor& c)
 {
     return QStringLiteral("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+// The glass painted into an image of `size` points at `ratio` over `backdrop`, at `offset`, by
+// `paint`; through `clip` when it is given (as a window partly uncovered is painted).
+QImage glassPicture(QSize size, qreal ratio, const QColor& backdrop, QPoint offset,
+                    const std::function<void(QPainter&, const QRectF&)>& paint, const QRegion& clip = {})
+{
+    QImage image((size + QSize(2 * offset.x(), 2 * offset.y())) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(backdrop);
+    QPainter painter(&image);
+    if (!clip.isEmpty())
+        painter.setClipRegion(clip);
+    paint(painter, QRectF(offset, size));
+    painter.end();
+    return image;
+}
+
+// The largest difference of any channel between two images of one size, and where.
+std::pair<int, QPoint> largestDifference(const QImage& a, const QImage& b)
+{
+    std::pair<int, QPoint> largest{0, {}};
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* left = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* right = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int difference = std::max({std::abs(qRed(left[x]) - qRed(right[x])), std::abs(qGreen(left[x]) - qGreen(right[x])),
+                                             std::abs(qBlue(left[x]) - qBlue(right[x])), std::abs(qAlpha(left[x]) - qAlpha(right[x]))});
+            if (difference > largest.first)
+                largest = {difference, QPoint(x, y)};
+        }
+    }
+    return largest;
 }
 
 } // namespace
@@ -175,6 +214,133 @@ private Q_SLOTS:
         }
         // Outside the rounded corner the backdrop shows unchanged.
         QVERIFY(within(image.pixelColor(0, 0), backdrop, 0));
+    }
+
+    // The glass drawn from kept pieces of its border and a plain inside is the glass drawn as
+    // outlines, within a level or two of rounding, over an opaque and a see-through backdrop, at
+    // whole and fractional pixel ratios, and again once the pieces are kept.
+    void piecedGlassIsThePaintedGlass_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<bool>("capsule");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::addColumn<bool>("reduce");
+        QTest::addColumn<bool>("highlighted");
+        QTest::addColumn<bool>("hovered");
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<FenceTintPalette>("tint");
+        QTest::newRow("fence light") << QSize(300, 340) << 22.0 << false << 1.0 << ColorScheme::light << false << false << false << QPoint(0, 0) << FenceTintPalette::cerulean;
+        QTest::newRow("fence dark moved") << QSize(380, 260) << 18.0 << false << 1.0 << ColorScheme::dark << false << false << false << QPoint(7, 3) << FenceTintPalette::crystal;
+        QTest::newRow("fence opaque") << QSize(300, 340) << 22.0 << false << 1.0 << ColorScheme::light << true << false << false << QPoint(0, 0) << FenceTintPalette::mint;
+        QTest::newRow("highlighted, hovered") << QSize(260, 200) << 26.0 << false << 1.0 << ColorScheme::dark << false << true << true << QPoint(0, 0) << FenceTintPalette::rose;
+        QTest::newRow("square corners") << QSize(120, 90) << 0.0 << false << 1.0 << ColorScheme::light << false << false << false << QPoint(0, 0) << FenceTintPalette::amber;
+        QTest::newRow("radius past half") << QSize(200, 60) << 80.0 << false << 1.0 << ColorScheme::light << false << false << false << QPoint(0, 0) << FenceTintPalette::violet;
+        QTest::newRow("capsule") << QSize(160, 28) << 0.0 << true << 1.0 << ColorScheme::dark << false << false << false << QPoint(0, 0) << FenceTintPalette::graphite;
+        QTest::newRow("tall capsule") << QSize(40, 300) << 0.0 << true << 1.0 << ColorScheme::light << false << false << false << QPoint(0, 0) << FenceTintPalette::mint;
+        QTest::newRow("ratio 2") << QSize(300, 340) << 22.0 << false << 2.0 << ColorScheme::light << false << false << false << QPoint(0, 0) << FenceTintPalette::cerulean;
+        QTest::newRow("ratio 2 opaque moved") << QSize(250, 180) << 14.0 << false << 2.0 << ColorScheme::dark << true << false << false << QPoint(5, 9) << FenceTintPalette::violet;
+        QTest::newRow("ratio 1.5") << QSize(300, 340) << 22.0 << false << 1.5 << ColorScheme::light << false << false << false << QPoint(0, 0) << FenceTintPalette::cerulean;
+    }
+
+    void piecedGlassIsThePaintedGlass()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, radius);
+        QFETCH(bool, capsule);
+        QFETCH(qreal, ratio);
+        QFETCH(ColorScheme, scheme);
+        QFETCH(bool, reduce);
+        QFETCH(bool, highlighted);
+        QFETCH(bool, hovered);
+        QFETCH(QPoint, offset);
+        QFETCH(FenceTintPalette, tint);
+        DesignEnvironment environment;
+        environment.setReduceTransparency(reduce);
+        environment.setColorScheme(scheme);
+        const auto glass = liquidGlassSurface(tint, radius, 0.72, true, capsule, highlighted);
+        // Also through two rectangles, as a window partly uncovered is painted.
+        const QRegion twoParts = QRegion(QRect(offset, QSize(size.width() / 3, size.height())))
+                                 + QRegion(QRect(offset + QPoint(size.width() / 2, 2), size / 2));
+        for (const QColor& backdrop : {QColor(20, 40, 90), QColor(Qt::transparent)}) {
+            for (const QRegion& clip : {QRegion(), twoParts}) {
+                const QImage painted = glassPicture(size, ratio, backdrop, offset, [&](QPainter& painter, const QRectF& rect) {
+                    glass.paintBackground(painter, rect, environment, hovered);
+                    glass.paintHairline(painter, rect, environment);
+                }, clip);
+                for (const char* round : {"made", "kept"}) {
+                    const QImage pieced = glassPicture(size, ratio, backdrop, offset, [&](QPainter& painter, const QRectF& rect) {
+                        glass.paintSurface(painter, rect, environment, hovered, true);
+                    }, clip);
+                    const auto [difference, where] = largestDifference(painted, pieced);
+                    QVERIFY2(difference <= 2, qPrintable(QStringLiteral("%1 levels apart at (%2, %3), pieces %4, backdrop %5, %6")
+                                                             .arg(difference).arg(where.x()).arg(where.y()).arg(QLatin1String(round))
+                                                             .arg(backdrop.name(QColor::HexArgb))
+                                                             .arg(clip.isEmpty() ? QStringLiteral("whole") : QStringLiteral("clipped"))));
+                }
+            }
+        }
+        // Without its hairline it is the background alone.
+        const QImage background = glassPicture(size, ratio, Qt::black, offset, [&](QPainter& painter, const QRectF& rect) {
+            glass.paintBackground(painter, rect, environment, hovered);
+        });
+        const QImage piecedBackground = glassPicture(size, ratio, Qt::black, offset, [&](QPainter& painter, const QRectF& rect) {
+            glass.paintSurface(painter, rect, environment, hovered, false);
+        });
+        QVERIFY(largestDifference(background, piecedBackground).first <= 2);
+    }
+
+    // The fields and boxes outlined inside their edge, drawn from kept pieces, are the shape
+    // filled and stroked, within a level or two of rounding; also through a clip of several
+    // rectangles, whose copies Qt blends row by row.
+    void outlinedShapeIsTheFilledAndStrokedShape_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<LiquidGlassShapeKind>("shape");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<bool>("clipped");
+        const auto box = LiquidGlassShapeKind::roundedRect(14);
+        QTest::newRow("note box") << QSize(260, 180) << box << 0.75 << 1.0 << QPoint(0, 0) << false;
+        QTest::newRow("note box moved, clipped") << QSize(260, 180) << box << 0.75 << 1.0 << QPoint(3, 11) << true;
+        QTest::newRow("note box at ratio 2, clipped") << QSize(200, 150) << box << 0.75 << 2.0 << QPoint(0, 0) << true;
+        QTest::newRow("field capsule") << QSize(200, 26) << LiquidGlassShapeKind::capsule() << 0.6 << 1.0 << QPoint(0, 0) << false;
+        QTest::newRow("field capsule clipped") << QSize(200, 26) << LiquidGlassShapeKind::capsule() << 0.6 << 1.0 << QPoint(4, 4) << true;
+        QTest::newRow("field capsule at ratio 1.5") << QSize(200, 26) << LiquidGlassShapeKind::capsule() << 0.6 << 1.5 << QPoint(0, 0) << false;
+    }
+
+    void outlinedShapeIsTheFilledAndStrokedShape()
+    {
+        QFETCH(QSize, size);
+        QFETCH(LiquidGlassShapeKind, shape);
+        QFETCH(double, width);
+        QFETCH(qreal, ratio);
+        QFETCH(QPoint, offset);
+        QFETCH(bool, clipped);
+        const QColor fill = withOpacity(Qt::white, 0.06);
+        const QColor line = withOpacity(swiftUIColor(FenceTintPalette::amber), 0.22);
+        // Two rectangles that leave the shape's middle and a corner out.
+        const QRegion clip = clipped ? QRegion(QRect(offset, QSize(size.width() / 2, size.height())))
+                                           + QRegion(QRect(offset + QPoint(size.width() / 2 + 5, 3), size / 2))
+                                     : QRegion();
+        for (const QColor& backdrop : {QColor(20, 40, 90), QColor(Qt::transparent)}) {
+            const QImage drawn = glassPicture(size, ratio, backdrop, offset, [&](QPainter& painter, const QRectF& bounds) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.fillPath(shape.path(bounds), fill);
+                painter.setPen(QPen(line, width));
+                painter.drawPath(shape.insetPath(bounds, width / 2));
+            }, clip);
+            for (const char* round : {"made", "kept"}) {
+                const QImage pieced = glassPicture(size, ratio, backdrop, offset, [&](QPainter& painter, const QRectF& bounds) {
+                    paintOutlinedShape(painter, bounds, shape, fill, line, width);
+                }, clip);
+                const auto [difference, where] = largestDifference(drawn, pieced);
+                QVERIFY2(difference <= 2, qPrintable(QStringLiteral("%1 levels apart at (%2, %3), pieces %4")
+                                                         .arg(difference).arg(where.x()).arg(where.y()).arg(QLatin1String(round))));
+            }
+        }
     }
 
     // The hairline runs along the edge, through a child that covers the frame and paints

@@ -5,6 +5,7 @@
 #include "design/GlassSymbolMark.h"
 #include "design/LiquidGlassShapeKind.h"
 #include "design/LiquidGlassTokens.h"
+#include "design/OutlinedShape.h"
 #include "desktop/content/PortalPlainButton.h"
 
 #include <QHBoxLayout>
@@ -99,12 +100,9 @@ void PortalFilterField::refreshColors()
 void PortalFilterField::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QColor primary = GlassPalette::primary(scheme());
-    const QRectF bounds(rect());
-    painter.fillPath(LiquidGlassShapeKind::capsule().path(bounds), withOpacity(primary, 0.06));
-    painter.setPen(QPen(withOpacity(primary, 0.09), 0.6));
-    painter.drawPath(LiquidGlassShapeKind::capsule().path(bounds.adjusted(0.3, 0.3, -0.3, -0.3)));
+    paintOutlinedShape(painter, QRectF(rect()), LiquidGlassShapeKind::capsule(), withOpacity(primary, 0.06),
+                       withOpacity(primary, 0.09), 0.6);
 }
 
 } // namespace mv

@@ -4,7 +4,6 @@
 #include "desktop/content/TileGridListView.h"
 
 #include <QPainter>
-#include <QPixmap>
 
 namespace mv {
 
@@ -21,14 +20,16 @@ void TileGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         return;
     FenceItemGridTile& tile = preparedTile(index);
     tile.resize(target.size());
-    // Through an image of its own: rendering straight into the view's painter would share
-    // that painter with a render of the view itself (a grab) and draw in the wrong place.
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    QPixmap image(target.size() * ratio);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    tile.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    painter->drawPixmap(target.topLeft(), image);
+    // Drawn straight into the view's painter, set up as the tile's own painter would be.
+    painter->save();
+    painter->translate(target.topLeft());
+    painter->setClipRect(QRect(QPoint(0, 0), target.size()), Qt::IntersectClip);
+    painter->setFont(tile.font());
+    painter->setPen(tile.palette().color(tile.foregroundRole()));
+    painter->setBrush(Qt::NoBrush);
+    painter->setLayoutDirection(tile.layoutDirection());
+    tile.paint(*painter);
+    painter->restore();
 }
 
 QSize TileGridDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const

@@ -1,6 +1,5 @@
 #include "desktop/content/TileGridListView.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,9 +41,6 @@ TileGridListView::TileGridListView(DesignEnvironment& environment, ActivationGes
 
     // Rows cut by an edge past which more rows lie fade out there, so that a row cut at rest
     // reads as scrolled, not as sliced by the fence's border.
-    m_edgeFade = new QGraphicsOpacityEffect(this);
-    m_edgeFade->setEnabled(false);
-    viewport()->setGraphicsEffect(m_edgeFade);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateEdgeFade(); });
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateEdgeFade(); });
 
@@ -142,9 +138,8 @@ void TileGridListView::scrollTo(const QModelIndex& index, ScrollHint hint)
 void TileGridListView::scrollContentsBy(int dx, int dy)
 {
     QListView::scrollContentsBy(dx, dy);
-    // Scrolled pixels are moved, not drawn again; the edge fade keeps an image of the rows it
-    // fades, which only a repaint asked for renews.
-    if (m_edgeFade->isEnabled())
+    // Scrolled pixels are moved, not drawn again: faded ones would carry their fade along.
+    if (m_edgeFade.fades())
         viewport()->update();
 }
 
@@ -290,8 +285,17 @@ void TileGridListView::dataChanged(const QModelIndex& topLeft, const QModelIndex
 
 void TileGridListView::paintEvent(QPaintEvent* event)
 {
+    if (!itemDelegate() || !rowsMeeting(event->rect()))
+        return;
+    QPainter painter(viewport());
+    paintWithEdgeFade(painter, event->rect(), viewport()->width(), m_edgeFade,
+                      [this](QPainter& on, const QRect& rect) { paintTiles(on, rect); });
+}
+
+void TileGridListView::paintTiles(QPainter& painter, const QRect& rect) const
+{
     QAbstractItemDelegate* delegate = itemDelegate();
-    const auto rows = rowsMeeting(event->rect());
+    const auto rows = rowsMeeting(rect);
     if (!delegate || !rows)
         return;
     QStyleOptionViewItem option;
@@ -299,11 +303,10 @@ void TileGridListView::paintEvent(QPaintEvent* event)
     const QStyle::State state = option.state;
     const QModelIndex current = currentIndex();
     const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
-    QPainter painter(viewport());
     for (int row = rows->first; row <= rows->second; ++row) {
         const QModelIndex index = model()->index(row, modelColumn(), rootIndex());
         option.rect = visualRect(index);
-        if (!option.rect.intersects(event->rect()))
+        if (!option.rect.intersects(rect))
             continue;
         option.state = state;
         option.state.setFlag(QStyle::State_Selected, selectionModel() && selectionModel()->isSelected(index));
@@ -410,25 +413,16 @@ void TileGridListView::resizeEvent(QResizeEvent* event)
 void TileGridListView::updateEdgeFade()
 {
     const QScrollBar* bar = verticalScrollBar();
-    const bool top = bar->value() > bar->minimum();
-    const bool bottom = bar->value() < bar->maximum();
-    const int height = viewport()->height();
-    if (top == m_fadesTop && bottom == m_fadesBottom && height == m_fadedHeight)
-        return;
-    m_fadesTop = top;
-    m_fadesBottom = bottom;
-    m_fadedHeight = height;
-    m_edgeFade->setEnabled((top || bottom) && height > 0);
-    if (!m_edgeFade->isEnabled())
-        return;
+    EdgeFade fade;
+    fade.top = bar->value() > bar->minimum();
+    fade.bottom = bar->value() < bar->maximum();
+    fade.height = viewport()->height();
     // The fade takes at most a third of the view at each edge.
-    const qreal reach = std::min<qreal>(edgeFadeLength, height / 3.0) / height;
-    QLinearGradient mask(0, 0, 0, height);
-    mask.setColorAt(0, top ? Qt::transparent : Qt::black);
-    mask.setColorAt(reach, Qt::black);
-    mask.setColorAt(1 - reach, Qt::black);
-    mask.setColorAt(1, bottom ? Qt::transparent : Qt::black);
-    m_edgeFade->setOpacityMask(mask);
+    fade.length = std::min<qreal>(edgeFadeLength, fade.height / 3.0);
+    if (fade == m_edgeFade)
+        return;
+    m_edgeFade = fade;
+    viewport()->update();
 }
 
 void TileGridListView::keyPressEvent(QKeyEvent* event)

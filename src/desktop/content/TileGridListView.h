@@ -2,6 +2,7 @@
 
 #include "core/models/ModelEnums.h"
 #include "design/DesignEnvironment.h"
+#include "desktop/content/EdgeFade.h"
 #include "desktop/content/TileGridColumns.h"
 
 #include <QListView>
@@ -11,7 +12,6 @@
 #include <optional>
 #include <utility>
 
-class QGraphicsOpacityEffect;
 
 namespace mv {
 
@@ -41,8 +41,8 @@ public:
     // How far a row fades out at an edge of the view past which more rows lie.
     static constexpr int edgeFadeLength = 22;
     // Whether rows fade out at the top (scrolled down) and at the bottom (more below).
-    bool fadesTopEdge() const { return m_fadesTop; }
-    bool fadesBottomEdge() const { return m_fadesBottom; }
+    bool fadesTopEdge() const { return m_edgeFade.fades() && m_edgeFade.top; }
+    bool fadesBottomEdge() const { return m_edgeFade.fades() && m_edgeFade.bottom; }
 
     // Where the layout stands for the current width.
     const TileGridColumns& tileColumns() const { return m_columns; }
@@ -125,6 +125,8 @@ private:
     void markShiftedFrom(int row);
     void setHoveredKey(const std::optional<QString>& key);
     void updateEdgeFade();
+    // Draws the tiles that meet `rect` (viewport coordinates).
+    void paintTiles(QPainter& painter, const QRect& rect) const;
 
     DesignEnvironment& m_environment;
     const ActivationGesture m_gesture;
@@ -138,10 +140,7 @@ private:
     QMargins m_margins;
     QPersistentModelIndex m_pressed;
     std::optional<QString> m_hoveredKey;
-    QGraphicsOpacityEffect* m_edgeFade;
-    bool m_fadesTop = false;
-    bool m_fadesBottom = false;
-    int m_fadedHeight = -1;
+    EdgeFade m_edgeFade;
     // What the next layout repaints: from this row on, or everything when unset.
     std::optional<int> m_shiftedFrom;
     bool m_repaintsAll = true;

@@ -23,7 +23,6 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
-#include <QGraphicsOpacityEffect>
 #include <QInputMethodEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -1064,11 +1063,9 @@ private Q_SLOTS:
         const auto tile = [&](int row) { return list->tileRect(f.model()->index(row, 0)); };
         // Which mask the rows are drawn through: (top faded, bottom faded), none without one.
         const auto fades = [&]() -> std::optional<std::pair<bool, bool>> {
-            const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(list->viewport()->graphicsEffect());
-            if (!effect || !effect->isEnabled())
+            if (!list->fadesTopEdge() && !list->fadesBottomEdge())
                 return std::nullopt;
-            const QGradientStops stops = effect->opacityMask().gradient()->stops();
-            return std::pair(stops.first().second.alpha() == 0, stops.last().second.alpha() == 0);
+            return std::pair(list->fadesTopEdge(), list->fadesBottomEdge());
         };
         const QString screens = QStringLiteral(MORVANTEEL_BUILD_DIR "/screens");
         QVERIFY(QDir().mkpath(screens));

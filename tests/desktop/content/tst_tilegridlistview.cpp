@@ -2,6 +2,7 @@
 #include "desktop/content/TileGridListView.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -105,6 +106,8 @@ private Q_SLOTS:
     void changedRowsLeaveTheScreenAsAWholeRepaint_data();
     void changedRowsLeaveTheScreenAsAWholeRepaint();
     void rowsBelowTheShownOnesPaintNothing();
+    void edgeFadeIsTheOpacityMask_data();
+    void edgeFadeIsTheOpacityMask();
 
 private:
     DesignEnvironment m_environment;
@@ -312,6 +315,99 @@ void TileGridListViewTest::rowsBelowTheShownOnesPaintNothing()
 
     model.insertRows(1, 1);
     QTRY_VERIFY(count.paints > 0);
+}
+
+// The rows fade at an edge past which more lie as they did drawn through a whole-view opacity
+// mask (a graphics effect on the viewport): over a backdrop, within a few levels of rounding, with
+// only the strips drawn offscreen.
+void TileGridListViewTest::edgeFadeIsTheOpacityMask_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("scrolled"); // tenths of the way down
+    QTest::addColumn<bool>("top");
+    QTest::addColumn<bool>("bottom");
+    QTest::newRow("at rest, more below") << QSize(300, 260) << 0 << false << true;
+    QTest::newRow("in the middle") << QSize(300, 260) << 5 << true << true;
+    QTest::newRow("at the end") << QSize(300, 260) << 10 << true << false;
+    QTest::newRow("short view, a third each") << QSize(300, 50) << 4 << true << true;
+}
+
+void TileGridListViewTest::edgeFadeIsTheOpacityMask()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, scrolled);
+    QFETCH(bool, top);
+    QFETCH(bool, bottom);
+    QStringListModel model(names(60));
+    Grid grid(m_environment, FenceDisplayDensity::grid);
+    grid.setModel(&model);
+    grid.resize(size);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QScrollBar* bar = grid.verticalScrollBar();
+    bar->setValue(bar->maximum() * scrolled / 10);
+    QCOMPARE(grid.fadesTopEdge(), top);
+    QCOMPARE(grid.fadesBottomEdge(), bottom);
+
+    Reference reference(grid);
+    reference.viewport()->setAutoFillBackground(false);
+    QPalette palette = reference.palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    reference.setPalette(palette);
+    reference.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reference));
+    reference.verticalScrollBar()->setValue(bar->value());
+    const int height = grid.viewport()->height();
+    QCOMPARE(reference.viewport()->height(), height);
+    const qreal reach = std::min<qreal>(TileGridListView::edgeFadeLength, height / 3.0) / height;
+    QLinearGradient mask(0, 0, 0, height);
+    mask.setColorAt(0, top ? Qt::transparent : Qt::black);
+    mask.setColorAt(reach, Qt::black);
+    mask.setColorAt(1 - reach, Qt::black);
+    mask.setColorAt(1, bottom ? Qt::transparent : Qt::black);
+    const auto picture = [](QWidget& view) {
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(20, 40, 90));
+        view.render(&image, {}, {}, QWidget::DrawChildren);
+        return image;
+    };
+    const QImage whole = picture(reference);
+    auto* effect = new QGraphicsOpacityEffect(&reference);
+    // Qt's opacity effect dims everything to 0.7 unless told otherwise; the rows only fade at
+    // the edges.
+    effect->setOpacity(1.0);
+    effect->setOpacityMask(mask);
+    reference.viewport()->setGraphicsEffect(effect);
+
+    const QImage faded = picture(grid);
+    const QImage expected = picture(reference);
+    int largest = 0;
+    QPoint where;
+    for (int y = 0; y < faded.height(); ++y) {
+        for (int x = 0; x < faded.width(); ++x) {
+            const QRgb a = faded.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            if (difference > largest) {
+                largest = difference;
+                where = {x, y};
+            }
+        }
+    }
+    if (largest > 3) {
+        faded.save(u"tilegrid-fade-drawn-%1.png"_s.arg(scrolled));
+        expected.save(u"tilegrid-fade-expected-%1.png"_s.arg(scrolled)); whole.save(u"tilegrid-fade-whole-%1.png"_s.arg(scrolled));
+    }
+    QVERIFY2(largest <= 3, qPrintable(u"%1 levels apart at (%2, %3)"_s.arg(largest).arg(where.x()).arg(where.y())));
+    // The rows do fade at an edge (the outermost line of the view is not what it is unfaded),
+    // and only there.
+    const int middle = grid.viewport()->mapTo(&grid, QPoint(0, height / 2)).y();
+    QCOMPARE(faded.copy(0, middle, size.width(), 1), whole.copy(0, middle, size.width(), 1));
+    for (const auto& [fades, y] : {std::pair(top, 0), std::pair(bottom, height - 1)}) {
+        if (fades)
+            QVERIFY(faded.copy(0, grid.viewport()->mapTo(&grid, QPoint(0, y)).y(), size.width(), 1)
+                    != whole.copy(0, grid.viewport()->mapTo(&grid, QPoint(0, y)).y(), size.width(), 1));
+    }
 }
 
 QTEST_MAIN(TileGridListViewTest)
