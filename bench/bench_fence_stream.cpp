@@ -24,7 +24,12 @@
 // the floor's spread ("floor_min_ms", "floor_max_ms"), "ratio" (the median of each round's
 // program over its floor; target at most 3), "us_per_file" (flat as the files double: linear
 // in the files written), "stream_ms" (the stream's length), and the listings the view took
-// ("updates") beside the floor's readings of the kernel's queue.
+// ("updates") beside the floor's readings of the kernel's queue. Beside them, what the program
+// costs over the stream's length while nothing changes ("rest_ms", measured on the same shown
+// portal before its stream) and the ratio of the stream's own cost, less that, to the floor
+// ("stream_ratio"): past its watch budget a listing looks at a share of the subfolders it does
+// not watch each second, stream or not, which the floor (which sees no change inside a
+// subfolder at all) does not do; below the budget nothing costs at rest and both ratios agree.
 //
 // The folders: empty; 10,000 items of a real desktop's mix (a tenth of them folders); and
 // folders of 5,000 and 20,000 subfolders, more than the kernel watches one listing takes for
@@ -60,6 +65,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -234,7 +240,25 @@ struct Stream {
     double cpuSeconds = 0;
     double wallSeconds = 0; // from the first write until the follower showed every file
     int updates = 0;        // listings published, or readings of the floor
+    // What the follower costs over the same length with nothing written (a share of the
+    // subfolders the kernel does not watch looked at each second, for one).
+    double restSeconds = 0;
 };
+
+// The CPU seconds the process spends per second while `follower` shows its folder and nothing
+// changes there, over `span`.
+template<class Follower>
+double restingCost(Follower& follower, std::chrono::milliseconds span)
+{
+    QElapsedTimer rested;
+    bool over = false;
+    QTimer::singleShot(span, [&over] { over = true; });
+    rested.start();
+    const double start = cpuSeconds(RUSAGE_SELF);
+    while (!over)
+        follower.wait();
+    return (cpuSeconds(RUSAGE_SELF) - start) / (double(rested.nsecsElapsed()) / 1e9);
+}
 
 // The process's CPU seconds, less the writer's, over one stream of `files` writes into a fresh
 // folder of `kind`, with `Follower` following it here; none when the fixture or the stream
@@ -251,6 +275,11 @@ std::optional<Stream> timeOneStream(int files, Folder kind, Pace pace)
     std::optional<Follower> follower(std::in_place, folder);
     if (follower->listed() != before)
         return std::nullopt;
+    // The program at rest as long as a paced stream lasts (every unwatched subfolder looked
+    // at in that time); the floor rests at no cost.
+    double restPerSecond = 0;
+    if constexpr (std::is_same_v<Follower, ShownPortal>)
+        restPerSecond = restingCost(*follower, std::chrono::milliseconds(2 * files));
     const int updatesBefore = follower->updates();
 
     const double start = cpuSeconds(RUSAGE_SELF);
@@ -287,7 +316,7 @@ std::optional<Stream> timeOneStream(int files, Folder kind, Pace pace)
     const double spent = cpuSeconds(RUSAGE_SELF) - start - written;
     if (failed || follower->listed() != before + files)
         return std::nullopt;
-    return Stream{spent, wall, follower->updates() - updatesBefore};
+    return Stream{spent, wall, follower->updates() - updatesBefore, restPerSecond * wall};
 }
 
 double median(std::vector<double> values)
@@ -302,6 +331,8 @@ void streamIntoShownPortal(benchmark::State& state, int files, Folder kind, Pace
     std::vector<double> program;
     std::vector<double> floor;
     std::vector<double> ratios;
+    std::vector<double> streamRatios;
+    std::vector<double> rests;
     std::vector<double> lengths;
     std::vector<double> updates;
     std::vector<double> readings;
@@ -324,6 +355,8 @@ void streamIntoShownPortal(benchmark::State& state, int files, Folder kind, Pace
         program.push_back(followed->cpuSeconds * 1e3);
         floor.push_back(least->cpuSeconds * 1e3);
         ratios.push_back(followed->cpuSeconds / least->cpuSeconds);
+        rests.push_back(followed->restSeconds * 1e3);
+        streamRatios.push_back((followed->cpuSeconds - followed->restSeconds) / least->cpuSeconds);
         lengths.push_back(followed->wallSeconds * 1e3);
         updates.push_back(followed->updates);
         readings.push_back(least->updates);
@@ -334,6 +367,8 @@ void streamIntoShownPortal(benchmark::State& state, int files, Folder kind, Pace
     state.counters["floor_max_ms"] = *std::max_element(floor.cbegin(), floor.cend());
     state.counters["ratio"] = median(ratios);
     state.counters["target_ratio"] = 3;
+    state.counters["rest_ms"] = median(rests);
+    state.counters["stream_ratio"] = median(streamRatios);
     state.counters["us_per_file"] = median(program) * 1e3 / files;
     state.counters["floor_us_per_file"] = median(floor) * 1e3 / files;
     state.counters["stream_ms"] = median(lengths);
