@@ -53,7 +53,7 @@ void buildPlanList(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         DryRunPlanModel model;
-        DryRunPlanListView view(&environment);
+        DryRunPlanListView view(environment);
         view.setModel(&model);
         view.resize(640, 560);
         model.setMoves(items);
@@ -69,7 +69,7 @@ void scrollPlanListOnePage(benchmark::State& state)
 {
     DesignEnvironment environment;
     DryRunPlanModel model;
-    DryRunPlanListView view(&environment);
+    DryRunPlanListView view(environment);
     view.setModel(&model);
     view.resize(640, 560);
     model.setMoves(planItems());

@@ -84,7 +84,7 @@ struct Scene final {
         makeFiles(incoming, u"arrival-"_s, incomingFiles);
         bench::PortalFenceStore made = bench::makePortalFenceStore(QDir(root.path()), portal);
         store = std::move(made.store);
-        view = std::make_unique<MacFenceContentView>(*store, made.fenceID, commands, services, &environment);
+        view = std::make_unique<MacFenceContentView>(*store, made.fenceID, commands, services, environment);
         view->resize(360, 420);
         view->show();
         QObject::connect(view->portalBrowser(), &PortalBrowser::listingChanged, [this] { ++listings; });

@@ -190,7 +190,9 @@ bool prepareHome(const QString& home, int count, QSize screen)
         copy->desktopFrame = cascaded(i, count, original.desktopFrame, screen);
         fences.append(std::move(*copy));
     }
-    store.setFences(fences);
+    MorvanteelBackupDocument document = store.currentDocument();
+    document.fences = fences;
+    store.restore(document);
     store.save();
     store.flushPendingSaves();
     if (store.activeFences().size() != count || store.lastSaveError()) {

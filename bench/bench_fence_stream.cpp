@@ -146,7 +146,7 @@ public:
         bench::PortalFenceStore made = bench::makePortalFenceStore(QDir(m_state.path()), folder);
         m_store = std::move(made.store);
         m_store->save(); // the store keeps the portal's listing from here on
-        m_view = std::make_unique<MacFenceContentView>(*m_store, made.fenceID, m_commands, m_services, &m_environment);
+        m_view = std::make_unique<MacFenceContentView>(*m_store, made.fenceID, m_commands, m_services, m_environment);
         m_view->resize(360, 420);
         m_view->show();
         QObject::connect(m_view->portalBrowser(), &PortalBrowser::listingChanged, [this] { ++m_updates; });

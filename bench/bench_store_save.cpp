@@ -110,7 +110,9 @@ std::unique_ptr<MorvanteelStore> storeOfSize(const QTemporaryDir& dir, qsizetype
             fences.append(copy);
         }
     }
-    (void)store->setFences(fences);
+    MorvanteelBackupDocument document = store->currentDocument();
+    document.fences = fences;
+    (void)store->restore(document);
     store->flushPendingSaves();
     return store;
 }
@@ -288,7 +290,9 @@ std::unique_ptr<MorvanteelStore> storeWithLargePortals(const QTemporaryDir& dir,
         fence.tabs[0].sortMode = modes[p % modes.size()];
         fences.append(fence);
     }
-    (void)store->setFences(fences);
+    MorvanteelBackupDocument document = store->currentDocument();
+    document.fences = fences;
+    (void)store->restore(document);
     return store;
 }
 
@@ -545,7 +549,9 @@ void BM_SwitchToWorkspaceWithLargePortals(benchmark::State& state)
             && fence.activeTab()->portalPath->startsWith(portals->path()))
             fence.workspaceID = elsewhere;
     }
-    (void)store->setFences(fences);
+    MorvanteelBackupDocument document = store->currentDocument();
+    document.fences = fences;
+    (void)store->restore(document);
     store->save();
     store->flushPendingSaves();
     std::vector<qint64> untilOnDisk;

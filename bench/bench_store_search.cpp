@@ -48,6 +48,14 @@ QString fileName(std::mt19937& random, int index)
            + extensions[extension(random)];
 }
 
+// The store with `fences` in place of its own, put there as loading the state file puts them.
+bool restoreFences(MorvanteelStore& store, QList<FenceModel> fences)
+{
+    MorvanteelBackupDocument document = store.currentDocument();
+    document.fences = std::move(fences);
+    return store.restore(document);
+}
+
 // The folders and the store over them, made once for every benchmark of the run.
 struct Portals {
     QTemporaryDir dir;
@@ -79,7 +87,7 @@ struct Portals {
                     tab.sortMode = mode;
             }
         }
-        if (!store->setFences(fences))
+        if (!restoreFences(*store, fences))
             qFatal("fences refused");
     }
 
@@ -123,7 +131,7 @@ struct Portals {
             fence.updatedAt = fence.createdAt;
             fences.append(fence);
         }
-        if (!store->setFences(fences))
+        if (!restoreFences(*store, fences))
             qFatal("fences refused");
         store->save();
     }
@@ -187,7 +195,7 @@ void BM_SpotSearchKeystrokeByOrder(benchmark::State& state)
     benchmark::DoNotOptimize(p.store->spotSearch(query).constData()); // lists them in this order
     for (auto _ : state)
         benchmark::DoNotOptimize(p.store->spotSearch(query).constData());
-    if (!p.store->setFences(before))
+    if (!restoreFences(*p.store, before))
         state.SkipWithError("fences refused");
     state.counters["targetMs"] = 50;
     state.SetLabel(rawValue(mode).toStdString() + ", target 50 ms");

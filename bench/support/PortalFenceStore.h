@@ -25,10 +25,12 @@ inline PortalFenceStore makePortalFenceStore(const QDir& stateFolder, const QStr
     StoreLocations locations{stateFolder.filePath(u"state.json"_s), stateFolder.filePath(u"snapshot.json"_s),
                              stateFolder.filePath(u"demo"_s)};
     auto store = std::make_unique<MorvanteelStore>(locations, Seeding::disabled);
-    const QUuid workspace = newUuid();
-    store->setWorkspaces({WorkspaceProfile{workspace, u"桌面"_s, u"desktopcomputer"_s, FenceTintPalette::crystal,
-                                           WallpaperPreset::tahoeAurora, QDateTime::currentDateTimeUtc()}});
-    store->setActiveWorkspaceID(workspace);
+    MorvanteelBackupDocument document = store->currentDocument();
+    document.activeWorkspaceID = newUuid();
+    document.workspaces = {WorkspaceProfile{document.activeWorkspaceID, u"桌面"_s, u"desktopcomputer"_s,
+                                            FenceTintPalette::crystal, WallpaperPreset::tahoeAurora,
+                                            QDateTime::currentDateTimeUtc()}};
+    store->restore(document);
     const FenceModel fence =
         store->createFence(u"下载"_s, FenceKind::portal, std::nullopt, FenceTintPalette::crystal, folder);
     return {std::move(store), fence.id};

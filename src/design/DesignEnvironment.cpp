@@ -13,10 +13,21 @@ DesignEnvironment::DesignEnvironment(QObject* parent)
 {
 }
 
-const DesignEnvironment& environmentOrDefault(const DesignEnvironment* environment)
+DesignEnvironment& DesignEnvironment::darkVariant()
 {
-    static const DesignEnvironment fallback;
-    return environment ? *environment : fallback;
+    if (!m_darkVariant) {
+        auto* variant = new DesignEnvironment(this);
+        variant->m_colorScheme = ColorScheme::dark;
+        variant->m_darkVariant = variant;
+        const auto follow = [this, variant] {
+            variant->setReduceTransparency(m_reduceTransparency);
+            variant->setReduceMotion(m_reduceMotion);
+        };
+        follow();
+        connect(this, &DesignEnvironment::changed, variant, follow);
+        m_darkVariant = variant;
+    }
+    return *m_darkVariant;
 }
 
 ColorScheme DesignEnvironment::colorSchemeFromPalette(const QPalette& palette)

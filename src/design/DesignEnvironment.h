@@ -36,6 +36,11 @@ public:
     void setReduceMotion(bool reduce);
     void setColorScheme(ColorScheme scheme);
 
+    // The same settings in the dark scheme, for a HUD, which is dark in either appearance: it
+    // takes this environment's reduce transparency and reduce motion as they change. Made on
+    // first use and owned by this environment; the dark variant's own is itself.
+    DesignEnvironment& darkVariant();
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 Q_SIGNALS:
@@ -46,9 +51,7 @@ private:
     bool m_reduceTransparency = false;
     bool m_reduceMotion = false;
     ColorScheme m_colorScheme = ColorScheme::light;
+    DesignEnvironment* m_darkVariant = nullptr;
 };
-
-// The view's environment, or the defaults should the view outlive it.
-const DesignEnvironment& environmentOrDefault(const DesignEnvironment* environment);
 
 } // namespace mv

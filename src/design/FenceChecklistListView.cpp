@@ -80,7 +80,7 @@ protected:
 // The rounded add field: a tinted plus, then the text field.
 class AddFieldCapsule final : public QWidget {
 public:
-    AddFieldCapsule(DesignEnvironment* environment, QWidget* parent)
+    AddFieldCapsule(DesignEnvironment& environment, QWidget* parent)
         : QWidget(parent)
         , m_environment(environment)
     {
@@ -91,7 +91,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme scheme = m_environment ? m_environment->colorScheme() : ColorScheme::light;
+        const ColorScheme scheme = m_environment.colorScheme();
         const QRectF bounds(rect());
         painter.fillPath(LiquidGlassShapeKind::capsule().path(bounds), withOpacity(GlassPalette::primary(scheme), 0.06));
         painter.setPen(QPen(withOpacity(GlassPalette::primary(scheme), 0.1), 0.6));
@@ -99,7 +99,7 @@ protected:
     }
 
 private:
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
 };
 
 } // namespace
@@ -158,7 +158,7 @@ QSize FenceChecklistDelegate::sizeHint(const QStyleOptionViewItem& option, const
 
 void FenceChecklistDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const DesignEnvironment& environment = environmentOrDefault(m_view->environment());
+    const DesignEnvironment& environment = m_view->environment();
     const ColorScheme scheme = environment.colorScheme();
     const QUuid id = index.data(FenceChecklistModel::TaskIDRole).toUuid();
     const bool completed = index.data(FenceChecklistModel::CompletedRole).toBool();
@@ -272,7 +272,7 @@ bool FenceChecklistDelegate::editorEvent(QEvent* event, QAbstractItemModel*, con
 
 // ---- view
 
-FenceChecklistListView::FenceChecklistListView(DesignEnvironment* environment, QWidget* parent)
+FenceChecklistListView::FenceChecklistListView(DesignEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , m_environment(environment)
 {
@@ -362,8 +362,7 @@ FenceChecklistListView::FenceChecklistListView(DesignEnvironment* environment, Q
     m_toggleTransition = new GlassTransition(this);
     connect(m_addTransition, &GlassTransition::progressChanged, m_list->viewport(), qOverload<>(&QWidget::update));
     connect(m_toggleTransition, &GlassTransition::progressChanged, m_list->viewport(), qOverload<>(&QWidget::update));
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, &FenceChecklistListView::refresh);
+    connect(&m_environment, &DesignEnvironment::changed, this, &FenceChecklistListView::refresh);
     refresh();
 }
 
@@ -424,7 +423,7 @@ FenceChecklistRowGeometry FenceChecklistListView::rowGeometry(int row) const
 
 void FenceChecklistListView::refresh()
 {
-    const DesignEnvironment& environment = environmentOrDefault(this->environment());
+    const DesignEnvironment& environment = this->environment();
     const ColorScheme scheme = environment.colorScheme();
     const auto& tasks = m_model->tasks();
     const auto done = std::count_if(tasks.begin(), tasks.end(), [](const FenceChecklistTask& t) { return t.isCompleted; });
@@ -460,8 +459,7 @@ void FenceChecklistListView::submitNewTask()
     const QString trimmed = m_addField->text().trimmed();
     if (trimmed.isEmpty() || m_isLocked)
         return; // the field keeps its text, white space included
-    m_addTransition->run(m_environment ? GlassSpringPreset::adaptive(GlassSpringPreset::uiDefault(), *m_environment)
-                                       : GlassSpringPreset::uiDefault());
+    m_addTransition->run(GlassSpringPreset::adaptive(GlassSpringPreset::uiDefault(), m_environment));
     QPointer<FenceChecklistListView> guard(this);
     if (onAddTask)
         onAddTask(trimmed);
@@ -474,8 +472,7 @@ void FenceChecklistListView::submitNewTask()
 void FenceChecklistListView::toggle(const QUuid& id)
 {
     m_toggledTaskID = id;
-    m_toggleTransition->run(m_environment ? GlassSpringPreset::adaptive(GlassSpringPreset::quickPress(), *m_environment)
-                                          : GlassSpringPreset::quickPress());
+    m_toggleTransition->run(GlassSpringPreset::adaptive(GlassSpringPreset::quickPress(), m_environment));
     if (onToggleTask)
         onToggleTask(id);
 }

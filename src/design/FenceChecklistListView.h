@@ -65,7 +65,7 @@ private:
 class FenceChecklistListView final : public QWidget {
     Q_OBJECT
 public:
-    explicit FenceChecklistListView(DesignEnvironment* environment, QWidget* parent = nullptr);
+    explicit FenceChecklistListView(DesignEnvironment& environment, QWidget* parent = nullptr);
     ~FenceChecklistListView() override;
 
     void setTasks(const QList<FenceChecklistTask>& tasks);
@@ -93,7 +93,7 @@ public:
 
     const GlassTransition& addTransition() const { return *m_addTransition; }
     const GlassTransition& toggleTransition() const { return *m_toggleTransition; }
-    DesignEnvironment* environment() const { return m_environment; }
+    DesignEnvironment& environment() const { return m_environment; }
 
 private:
     friend class FenceChecklistDelegate;
@@ -103,7 +103,7 @@ private:
     void refresh();
     void refreshAddButton();
 
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     FenceTintPalette m_tint = FenceTintPalette::crystal;
     bool m_isLocked = false;
 

@@ -31,7 +31,7 @@ QString chevronSymbol(bool collapsed)
 // The rounded field behind the rename editor.
 class RenameBox final : public QWidget {
 public:
-    RenameBox(DesignEnvironment* environment, QWidget* parent)
+    RenameBox(DesignEnvironment& environment, QWidget* parent)
         : QWidget(parent)
         , m_environment(environment)
     {
@@ -42,13 +42,13 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme scheme = m_environment ? m_environment->colorScheme() : ColorScheme::light;
+        const ColorScheme scheme = m_environment.colorScheme();
         painter.fillPath(LiquidGlassShapeKind::roundedRect(6).path(QRectF(rect())),
                          withOpacity(GlassPalette::primary(scheme), 0.09));
     }
 
 private:
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
 };
 
 void styleLineEdit(QLineEdit* field, const QFont& font, ColorScheme scheme)
@@ -65,7 +65,7 @@ void styleLineEdit(QLineEdit* field, const QFont& font, ColorScheme scheme)
 
 } // namespace
 
-FenceHeaderView::FenceHeaderView(DesignEnvironment* environment, QWidget* parent)
+FenceHeaderView::FenceHeaderView(DesignEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , m_environment(environment)
 {
@@ -116,8 +116,7 @@ FenceHeaderView::FenceHeaderView(DesignEnvironment* environment, QWidget* parent
                                               m_collapseTransition->lastKind().value_or(GlassAnimationKind::uiDefault));
     });
 
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, &FenceHeaderView::refresh);
+    connect(&m_environment, &DesignEnvironment::changed, this, &FenceHeaderView::refresh);
     refresh();
 }
 
@@ -125,7 +124,7 @@ FenceHeaderView::~FenceHeaderView() = default;
 
 void FenceHeaderView::refresh()
 {
-    const ColorScheme scheme = m_environment ? m_environment->colorScheme() : ColorScheme::light;
+    const ColorScheme scheme = m_environment.colorScheme();
     m_iconBadge->setSystemName(m_symbolName);
     m_iconBadge->setTint(m_tint);
     m_titleLabel->setText(m_title);
@@ -335,10 +334,7 @@ void FenceHeaderView::commitRename()
 void FenceHeaderView::collapseButtonClicked()
 {
     m_chevronBeforeToggle = chevronSymbol(m_isCollapsed);
-    const GlassAnimation& animation = m_environment
-        ? GlassSpringPreset::adaptive(GlassSpringPreset::uiDefault(), *m_environment)
-        : GlassSpringPreset::uiDefault();
-    m_collapseTransition->run(animation);
+    m_collapseTransition->run(GlassSpringPreset::adaptive(GlassSpringPreset::uiDefault(), m_environment));
     if (onToggleCollapse)
         onToggleCollapse();
 }

@@ -29,7 +29,7 @@ class FenceHeaderView final : public QWidget {
 public:
     static constexpr int fixedHeight = 46;
 
-    explicit FenceHeaderView(DesignEnvironment* environment, QWidget* parent = nullptr);
+    explicit FenceHeaderView(DesignEnvironment& environment, QWidget* parent = nullptr);
     ~FenceHeaderView() override;
 
     void setTitle(const QString& title);
@@ -74,7 +74,7 @@ private:
     void collapseButtonClicked();
     void toggleWithoutAnimation();
 
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     QString m_title;
     QString m_symbolName;
     QString m_badgeSummary;

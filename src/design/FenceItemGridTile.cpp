@@ -37,7 +37,7 @@ QFont gridTitleFont(double iconScale)
 
 } // namespace
 
-FenceItemGridTile::FenceItemGridTile(DesignEnvironment* environment, QWidget* parent)
+FenceItemGridTile::FenceItemGridTile(DesignEnvironment& environment, QWidget* parent)
     : QAbstractButton(parent)
     , m_environment(environment)
 {
@@ -47,8 +47,7 @@ FenceItemGridTile::FenceItemGridTile(DesignEnvironment* environment, QWidget* pa
         if (onActivate)
             onActivate();
     });
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
 }
 
 qreal FenceItemGridTile::iconSide(double iconScale)
@@ -63,7 +62,7 @@ qreal FenceItemGridTile::gridTitleFontSize(double iconScale)
 
 ColorScheme FenceItemGridTile::scheme() const
 {
-    return m_environment ? m_environment->colorScheme() : ColorScheme::light;
+    return m_environment.colorScheme();
 }
 
 void FenceItemGridTile::changed()

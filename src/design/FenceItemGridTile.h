@@ -28,7 +28,7 @@ struct FenceItemTileGeometry {
 class FenceItemGridTile final : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit FenceItemGridTile(DesignEnvironment* environment, QWidget* parent = nullptr);
+    explicit FenceItemGridTile(DesignEnvironment& environment, QWidget* parent = nullptr);
 
     // The inputs of the memberwise form.
     void setTitle(const QString& title);
@@ -94,7 +94,7 @@ private:
     ColorScheme scheme() const;
     void changed();
 
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     QString m_title;
     std::optional<QString> m_subtitle;
     QString m_symbolName;

@@ -143,7 +143,7 @@ QTextOption editorTextOption()
 // and the text while there is no editor. Whatever would need the editor makes it.
 class NoteEditorBox final : public QWidget {
 public:
-    NoteEditorBox(FenceNoteEditorView* view, DesignEnvironment* environment)
+    NoteEditorBox(FenceNoteEditorView* view, DesignEnvironment& environment)
         : QWidget(view)
         , m_view(view)
         , m_environment(environment)
@@ -169,7 +169,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme scheme = m_environment ? m_environment->colorScheme() : ColorScheme::light;
+        const ColorScheme scheme = m_environment.colorScheme();
         const QRectF bounds(rect());
         const LiquidGlassShapeKind shape = LiquidGlassShapeKind::roundedRect(14);
         painter.fillPath(shape.path(bounds), withOpacity(GlassPalette::primary(scheme), 0.05));
@@ -251,11 +251,11 @@ private:
     }
 
     FenceNoteEditorView* m_view;
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     bool m_forwarding = false;
 };
 
-FenceNoteEditorView::FenceNoteEditorView(DesignEnvironment* environment, QWidget* parent)
+FenceNoteEditorView::FenceNoteEditorView(DesignEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , m_environment(environment)
 {
@@ -290,8 +290,7 @@ FenceNoteEditorView::FenceNoteEditorView(DesignEnvironment* environment, QWidget
     boxRow->addWidget(m_box);
     column->addLayout(boxRow, 1);
 
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, &FenceNoteEditorView::refresh);
+    connect(&m_environment, &DesignEnvironment::changed, this, &FenceNoteEditorView::refresh);
     refresh();
 }
 
@@ -399,7 +398,7 @@ bool FenceNoteEditorView::paintText(QPainter& painter) const
 {
     const QRectF area = textArea();
     const QPointF origin = area.topLeft() + QPointF(documentMargin, documentMargin);
-    const ColorScheme scheme = m_environment ? m_environment->colorScheme() : ColorScheme::light;
+    const ColorScheme scheme = m_environment.colorScheme();
     const QFont font = designFont(13);
     painter.save();
     painter.setClipRect(area);
@@ -587,7 +586,7 @@ void FenceNoteEditorView::copy()
 
 void FenceNoteEditorView::refresh()
 {
-    const ColorScheme scheme = m_environment ? m_environment->colorScheme() : ColorScheme::light;
+    const ColorScheme scheme = m_environment.colorScheme();
     m_badge->setText(badgeText());
     m_badge->setTint(m_tint);
     m_copyButton->setSymbolName(m_didCopy ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));

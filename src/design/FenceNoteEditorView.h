@@ -62,7 +62,7 @@ public:
     // How long the copy button shows its confirmation.
     static constexpr int copyFeedbackMs = 1400;
 
-    explicit FenceNoteEditorView(DesignEnvironment* environment, QWidget* parent = nullptr);
+    explicit FenceNoteEditorView(DesignEnvironment& environment, QWidget* parent = nullptr);
     ~FenceNoteEditorView() override;
 
     void setText(const QString& text);
@@ -103,7 +103,7 @@ private:
     void editorTextChanged();
     void applyText(const QString& text);
 
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     FenceTintPalette m_tint = FenceTintPalette::crystal;
     QString m_placeholder;
     bool m_isLocked = false;

@@ -14,7 +14,7 @@
 
 namespace mv {
 
-FencePillTabMenuButton::FencePillTabMenuButton(DesignEnvironment* environment, QWidget* parent)
+FencePillTabMenuButton::FencePillTabMenuButton(DesignEnvironment& environment, QWidget* parent)
     : QAbstractButton(parent)
     , m_environment(environment)
 {
@@ -42,10 +42,10 @@ void FencePillTabMenuButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     LiquidGlassBadge::paint(painter, QRectF(rect()), text(), m_tint, std::nullopt,
-                            m_environment ? m_environment->colorScheme() : ColorScheme::light);
+                            m_environment.colorScheme());
 }
 
-FenceRollUpPillView::FenceRollUpPillView(DesignEnvironment* environment, QWidget* parent)
+FenceRollUpPillView::FenceRollUpPillView(DesignEnvironment& environment, QWidget* parent)
     : LiquidGlassSurfaceFrame(environment, parent)
 {
     setFixedHeight(fixedHeight);
@@ -112,8 +112,7 @@ FenceRollUpPillView::FenceRollUpPillView(DesignEnvironment* environment, QWidget
 
     m_expandTransition = new GlassTransition(this);
     connect(m_expandTransition, &GlassTransition::progressChanged, this, qOverload<>(&QWidget::update));
-    if (environment)
-        connect(environment, &DesignEnvironment::changed, this, &FenceRollUpPillView::refresh);
+    connect(&environment, &DesignEnvironment::changed, this, &FenceRollUpPillView::refresh);
     refresh();
 }
 
@@ -163,8 +162,7 @@ QMenu* FenceRollUpPillView::createTabMenu(QWidget* parent)
 
 void FenceRollUpPillView::refresh()
 {
-    const DesignEnvironment* env = environment();
-    const ColorScheme scheme = env ? env->colorScheme() : ColorScheme::light;
+    const ColorScheme scheme = environment().colorScheme();
     const FenceTintPalette tint = m_fence.style.tint;
     setModifier(liquidGlassCapsule(tint, m_fence.style.glassOpacity, true, false));
 
@@ -193,9 +191,7 @@ void FenceRollUpPillView::refresh()
 
 void FenceRollUpPillView::expand()
 {
-    const DesignEnvironment* env = environment();
-    m_expandTransition->run(env ? GlassSpringPreset::adaptive(GlassSpringPreset::uiDefault(), *env)
-                                : GlassSpringPreset::uiDefault());
+    m_expandTransition->run(GlassSpringPreset::adaptive(GlassSpringPreset::uiDefault(), environment()));
     if (onExpand)
         onExpand();
 }

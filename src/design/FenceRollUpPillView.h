@@ -20,7 +20,7 @@ class GlassTransition;
 class FencePillTabMenuButton final : public QAbstractButton {
     Q_OBJECT
 public:
-    FencePillTabMenuButton(DesignEnvironment* environment, QWidget* parent);
+    FencePillTabMenuButton(DesignEnvironment& environment, QWidget* parent);
     void setBadge(const QString& text, FenceTintPalette tint);
     QSize sizeHint() const override;
 
@@ -28,7 +28,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     FenceTintPalette m_tint = FenceTintPalette::crystal;
 };
 
@@ -40,7 +40,7 @@ class FenceRollUpPillView final : public LiquidGlassSurfaceFrame {
 public:
     static constexpr int fixedHeight = 46;
 
-    explicit FenceRollUpPillView(DesignEnvironment* environment, QWidget* parent = nullptr);
+    explicit FenceRollUpPillView(DesignEnvironment& environment, QWidget* parent = nullptr);
     ~FenceRollUpPillView() override;
 
     void setFence(const FenceModel& fence);

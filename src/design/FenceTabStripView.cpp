@@ -85,7 +85,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const DesignEnvironment& environment = environmentOrDefault(m_strip->environment());
+        const DesignEnvironment& environment = m_strip->environment();
         const QRectF target = m_strip->activeRect();
         const GlassTransition& transition = *m_strip->m_selectionTransition;
         const qreal progress = transition.progress();
@@ -150,7 +150,7 @@ QSize FenceTabCapsule::sizeHint() const
 
 void FenceTabCapsule::paintEvent(QPaintEvent*)
 {
-    const DesignEnvironment& environment = environmentOrDefault(m_strip->environment());
+    const DesignEnvironment& environment = m_strip->environment();
     const ColorScheme scheme = environment.colorScheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -192,7 +192,7 @@ void FenceTabCapsule::contextMenuEvent(QContextMenuEvent* event)
     menu->popup(event->globalPos());
 }
 
-FenceTabStripView::FenceTabStripView(DesignEnvironment* environment, QWidget* parent)
+FenceTabStripView::FenceTabStripView(DesignEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , m_environment(environment)
 {
@@ -231,13 +231,11 @@ FenceTabStripView::FenceTabStripView(DesignEnvironment* environment, QWidget* pa
     m_content->installEventFilter(this);
 
     connect(m_selectionTransition, &GlassTransition::progressChanged, m_content, qOverload<>(&QWidget::update));
-    if (m_environment) {
-        connect(m_environment, &DesignEnvironment::changed, this, [this] {
-            m_content->update();
-            for (FenceTabCapsule* capsule : std::as_const(m_capsules))
-                capsule->update();
-        });
-    }
+    connect(&m_environment, &DesignEnvironment::changed, this, [this] {
+        m_content->update();
+        for (FenceTabCapsule* capsule : std::as_const(m_capsules))
+            capsule->update();
+    });
     refreshAddButton();
     setFixedHeight(std::max(30, m_content->sizeHint().height()));
     placeRow();
@@ -485,10 +483,7 @@ QMenu* FenceTabStripView::createTabMenu(const QUuid& tabID, QWidget* parent)
 void FenceTabStripView::capsuleClicked(const QUuid& tabID)
 {
     m_highlightFrom = activeRect();
-    const GlassAnimation& animation = m_environment
-        ? GlassSpringPreset::adaptive(GlassSpringPreset::quickPress(), *m_environment)
-        : GlassSpringPreset::quickPress();
-    m_selectionTransition->run(animation);
+    m_selectionTransition->run(GlassSpringPreset::adaptive(GlassSpringPreset::quickPress(), m_environment));
     if (onSelectTab)
         onSelectTab(tabID);
 }

@@ -54,7 +54,7 @@ private:
 class FenceTabStripView final : public QWidget {
     Q_OBJECT
 public:
-    explicit FenceTabStripView(DesignEnvironment* environment, QWidget* parent = nullptr);
+    explicit FenceTabStripView(DesignEnvironment& environment, QWidget* parent = nullptr);
     ~FenceTabStripView() override;
 
     void setTabs(const QList<FenceTab>& tabs);
@@ -86,7 +86,7 @@ public:
     QMenu* createTabMenu(const QUuid& tabID, QWidget* parent);
 
     const GlassTransition& selectionTransition() const { return *m_selectionTransition; }
-    DesignEnvironment* environment() const { return m_environment; }
+    DesignEnvironment& environment() const { return m_environment; }
 
     QSize sizeHint() const override;
 
@@ -113,7 +113,7 @@ private:
     int reservedForAddButton() const;
     void updateEdgeFade();
 
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     QList<FenceTab> m_tabs;
     QUuid m_activeTabID;
     FenceTintPalette m_tint = FenceTintPalette::crystal;

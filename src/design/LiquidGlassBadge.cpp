@@ -20,7 +20,7 @@ constexpr qreal badgeTextSize = 10.5;
 
 } // namespace
 
-LiquidGlassBadge::LiquidGlassBadge(DesignEnvironment* environment, const QString& text, FenceTintPalette tint,
+LiquidGlassBadge::LiquidGlassBadge(DesignEnvironment& environment, const QString& text, FenceTintPalette tint,
                                    const std::optional<QString>& systemImage, QWidget* parent)
     : QWidget(parent)
     , m_environment(environment)
@@ -30,8 +30,7 @@ LiquidGlassBadge::LiquidGlassBadge(DesignEnvironment* environment, const QString
 {
     setAccessibleName(text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
 }
 
 void LiquidGlassBadge::setText(const QString& text)
@@ -116,7 +115,7 @@ QSize LiquidGlassBadge::sizeHint() const
 void LiquidGlassBadge::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paint(painter, QRectF(rect()), m_text, m_tint, m_systemImage, environmentOrDefault(m_environment).colorScheme());
+    paint(painter, QRectF(rect()), m_text, m_tint, m_systemImage, m_environment.colorScheme());
 }
 
 } // namespace mv

@@ -14,7 +14,7 @@ namespace mv {
 class LiquidGlassBadge final : public QWidget {
     Q_OBJECT
 public:
-    LiquidGlassBadge(DesignEnvironment* environment, const QString& text, FenceTintPalette tint,
+    LiquidGlassBadge(DesignEnvironment& environment, const QString& text, FenceTintPalette tint,
                      const std::optional<QString>& systemImage = std::nullopt, QWidget* parent = nullptr);
 
     void setText(const QString& text);
@@ -35,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     QString m_text;
     FenceTintPalette m_tint;
     std::optional<QString> m_systemImage;

@@ -12,7 +12,7 @@
 
 namespace mv {
 
-LiquidGlassButton::LiquidGlassButton(DesignEnvironment* environment, QWidget* parent)
+LiquidGlassButton::LiquidGlassButton(DesignEnvironment& environment, QWidget* parent)
     : QAbstractButton(parent)
     , m_environment(environment)
     , m_labelFont(designFont(10.5, QFont::DemiBold))
@@ -20,8 +20,7 @@ LiquidGlassButton::LiquidGlassButton(DesignEnvironment* environment, QWidget* pa
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
 }
 
 void LiquidGlassButton::setSymbolName(const QString& symbolName)
@@ -100,7 +99,7 @@ QSize LiquidGlassButton::sizeHint() const
 
 void LiquidGlassButton::paintEvent(QPaintEvent*)
 {
-    const DesignEnvironment& environment = environmentOrDefault(m_environment);
+    const DesignEnvironment& environment = m_environment;
     QPainter painter(this);
     const QRectF bounds(rect());
     paintGlassButtonBackground(painter, bounds, environment, m_hovered, isDown());

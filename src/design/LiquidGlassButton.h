@@ -14,7 +14,7 @@ namespace mv {
 class LiquidGlassButton final : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit LiquidGlassButton(DesignEnvironment* environment, QWidget* parent = nullptr);
+    explicit LiquidGlassButton(DesignEnvironment& environment, QWidget* parent = nullptr);
 
     void setSymbolName(const QString& symbolName);
     QString symbolName() const { return m_symbolName; }
@@ -41,7 +41,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     QString m_symbolName;
     qreal m_symbolSize = 11;
     QFont::Weight m_symbolWeight = QFont::Bold;

@@ -13,7 +13,7 @@
 
 namespace mv {
 
-LiquidGlassIconBadge::LiquidGlassIconBadge(DesignEnvironment* environment, const QString& systemName,
+LiquidGlassIconBadge::LiquidGlassIconBadge(DesignEnvironment& environment, const QString& systemName,
                                            FenceTintPalette tint, qreal size, QWidget* parent)
     : QWidget(parent)
     , m_environment(environment)
@@ -23,8 +23,7 @@ LiquidGlassIconBadge::LiquidGlassIconBadge(DesignEnvironment* environment, const
 {
     const int side = int(std::lround(size));
     setFixedSize(side, side);
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
 }
 
 void LiquidGlassIconBadge::setSystemName(const QString& systemName)
@@ -70,7 +69,7 @@ void LiquidGlassIconBadge::paint(QPainter& painter, const QRectF& rect, const QS
 void LiquidGlassIconBadge::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paint(painter, QRectF(rect()), m_systemName, m_tint, environmentOrDefault(m_environment).colorScheme());
+    paint(painter, QRectF(rect()), m_systemName, m_tint, m_environment.colorScheme());
 }
 
 } // namespace mv

@@ -12,7 +12,7 @@ namespace mv {
 class LiquidGlassIconBadge final : public QWidget {
     Q_OBJECT
 public:
-    LiquidGlassIconBadge(DesignEnvironment* environment, const QString& systemName, FenceTintPalette tint,
+    LiquidGlassIconBadge(DesignEnvironment& environment, const QString& systemName, FenceTintPalette tint,
                          qreal size, QWidget* parent = nullptr);
 
     void setSystemName(const QString& systemName);
@@ -29,7 +29,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     QString m_systemName;
     FenceTintPalette m_tint;
     qreal m_size;

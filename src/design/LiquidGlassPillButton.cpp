@@ -16,7 +16,7 @@
 namespace mv {
 
 
-LiquidGlassPillButton::LiquidGlassPillButton(DesignEnvironment* environment, const QString& title,
+LiquidGlassPillButton::LiquidGlassPillButton(DesignEnvironment& environment, const QString& title,
                                              const std::optional<QString>& systemImage, FenceTintPalette tint,
                                              QWidget* parent)
     : QAbstractButton(parent)
@@ -32,8 +32,7 @@ LiquidGlassPillButton::LiquidGlassPillButton(DesignEnvironment* environment, con
         if (isEnabled() && action)
             action();
     });
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
     refresh();
 }
 
@@ -109,7 +108,7 @@ QSize LiquidGlassPillButton::sizeHint() const
 
 void LiquidGlassPillButton::paintEvent(QPaintEvent*)
 {
-    const DesignEnvironment& environment = environmentOrDefault(m_environment);
+    const DesignEnvironment& environment = m_environment;
     const ColorScheme scheme = environment.colorScheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

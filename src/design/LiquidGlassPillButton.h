@@ -15,7 +15,7 @@ namespace mv {
 class LiquidGlassPillButton final : public QAbstractButton {
     Q_OBJECT
 public:
-    LiquidGlassPillButton(DesignEnvironment* environment, const QString& title,
+    LiquidGlassPillButton(DesignEnvironment& environment, const QString& title,
                           const std::optional<QString>& systemImage, FenceTintPalette tint, QWidget* parent = nullptr);
 
     // Called on a click; a disabled button (setDisabled) calls nothing.
@@ -49,7 +49,7 @@ private:
     void refresh();
     qreal fontSize() const { return m_compact ? 11.5 : 13.0; }
 
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     QString m_title;
     std::optional<QString> m_systemImage;
     FenceTintPalette m_tint;

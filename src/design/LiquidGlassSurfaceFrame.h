@@ -13,11 +13,11 @@ namespace mv {
 class LiquidGlassSurfaceFrame : public QWidget {
     Q_OBJECT
 public:
-    explicit LiquidGlassSurfaceFrame(DesignEnvironment* environment, QWidget* parent = nullptr);
+    explicit LiquidGlassSurfaceFrame(DesignEnvironment& environment, QWidget* parent = nullptr);
 
     void setModifier(const LiquidGlassSurfaceModifier& modifier);
     const LiquidGlassSurfaceModifier& modifier() const { return m_modifier; }
-    DesignEnvironment* environment() const { return m_environment; }
+    DesignEnvironment& environment() const { return m_environment; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,7 +28,7 @@ protected:
 private:
     void updateClip();
 
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     LiquidGlassSurfaceModifier m_modifier;
     bool m_hovered = false;
 };

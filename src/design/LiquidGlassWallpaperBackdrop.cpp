@@ -8,15 +8,14 @@
 
 namespace mv {
 
-LiquidGlassWallpaperBackdrop::LiquidGlassWallpaperBackdrop(DesignEnvironment* environment, WallpaperPreset preset,
+LiquidGlassWallpaperBackdrop::LiquidGlassWallpaperBackdrop(DesignEnvironment& environment, WallpaperPreset preset,
                                                            QWidget* parent)
     : QWidget(parent)
     , m_environment(environment)
     , m_preset(preset)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
 }
 
 void LiquidGlassWallpaperBackdrop::setPreset(WallpaperPreset preset)
@@ -57,7 +56,7 @@ void LiquidGlassWallpaperBackdrop::paint(QPainter& painter, const QRectF& rect, 
 void LiquidGlassWallpaperBackdrop::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paint(painter, QRectF(rect()), m_preset, environmentOrDefault(m_environment).colorScheme());
+    paint(painter, QRectF(rect()), m_preset, m_environment.colorScheme());
 }
 
 } // namespace mv

@@ -12,7 +12,7 @@ namespace mv {
 class LiquidGlassWallpaperBackdrop final : public QWidget {
     Q_OBJECT
 public:
-    LiquidGlassWallpaperBackdrop(DesignEnvironment* environment, WallpaperPreset preset, QWidget* parent = nullptr);
+    LiquidGlassWallpaperBackdrop(DesignEnvironment& environment, WallpaperPreset preset, QWidget* parent = nullptr);
 
     void setPreset(WallpaperPreset preset);
     WallpaperPreset preset() const { return m_preset; }
@@ -25,7 +25,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     WallpaperPreset m_preset;
 };
 

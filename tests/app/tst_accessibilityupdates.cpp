@@ -9,6 +9,7 @@
 #include "support/PrivateSessionBus.h"
 #include "support/XvfbSession.h"
 
+#include "design/DesignEnvironment.h"
 #include "design/FenceNoteEditorView.h"
 
 #include <QAccessible>
@@ -125,9 +126,10 @@ private Q_SLOTS:
     // else it waits for the first press or focus.
     void aNoteShowsItsEditorWhileOneListens()
     {
+        mv::DesignEnvironment environment;
         QWidget window;
         auto* column = new QVBoxLayout(&window);
-        auto* note = new mv::FenceNoteEditorView(nullptr, &window);
+        auto* note = new mv::FenceNoteEditorView(environment, &window);
         column->addWidget(note);
         note->setText(QStringLiteral("读给我听"));
         window.resize(320, 220);

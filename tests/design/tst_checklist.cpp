@@ -28,7 +28,7 @@ struct ChecklistFixture {
     explicit ChecklistFixture(QList<FenceChecklistTask> initial = {})
         : tasks(std::move(initial))
     {
-        view = new FenceChecklistListView(&environment, &window);
+        view = new FenceChecklistListView(environment, &window);
         view->setTint(FenceTintPalette::mint);
         view->setTasks(tasks);
         view->onToggleTask = [this](const QUuid& id) {

@@ -60,7 +60,7 @@ QByteArray describe(const char* what, double ratio)
 
 struct Scene {
     DesignEnvironment environment;
-    LiquidGlassWallpaperBackdrop backdrop{&environment, WallpaperPreset::tahoeAurora};
+    LiquidGlassWallpaperBackdrop backdrop{environment, WallpaperPreset::tahoeAurora};
     LiquidGlassSurfaceFrame* surface = nullptr;
     QVBoxLayout* layout = nullptr;
 
@@ -68,7 +68,7 @@ struct Scene {
     {
         environment.setColorScheme(scheme);
         environment.setReduceTransparency(opaque);
-        surface = new LiquidGlassSurfaceFrame(&environment, &backdrop);
+        surface = new LiquidGlassSurfaceFrame(environment, &backdrop);
         surface->setModifier(liquidGlassSurface(tint, 20, 0.72, false, false, false));
         layout = new QVBoxLayout(surface);
         layout->setContentsMargins(10, 10, 10, 10);
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QFETCH(bool, opaque);
         for (const bool prominent : {true, false}) {
             Scene scene(tint, scheme, opaque);
-            auto* button = new LiquidGlassPillButton(&scene.environment, QStringLiteral("整理桌面"), std::nullopt, tint, scene.surface);
+            auto* button = new LiquidGlassPillButton(scene.environment, QStringLiteral("整理桌面"), std::nullopt, tint, scene.surface);
             button->setProminent(prominent);
             scene.layout->addWidget(button, 0, Qt::AlignLeft);
             layOut(scene.backdrop, QSize(260, 110));
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QFETCH(ColorScheme, scheme);
         QFETCH(bool, opaque);
         Scene scene(tint, scheme, opaque);
-        auto* badge = new LiquidGlassBadge(&scene.environment, QStringLiteral("12 项"), tint, std::nullopt, scene.surface);
+        auto* badge = new LiquidGlassBadge(scene.environment, QStringLiteral("12 项"), tint, std::nullopt, scene.surface);
         scene.layout->addWidget(badge, 0, Qt::AlignLeft);
         layOut(scene.backdrop, QSize(260, 110));
         const double ratio = capsuleContrast(scene.backdrop, *badge, 7);
@@ -171,7 +171,7 @@ private Q_SLOTS:
         QFETCH(ColorScheme, scheme);
         QFETCH(bool, opaque);
         Scene scene(tint, scheme, opaque);
-        auto* list = new FenceChecklistListView(&scene.environment, scene.surface);
+        auto* list = new FenceChecklistListView(scene.environment, scene.surface);
         list->setTint(tint);
         list->setTasks({makeTask(QStringLiteral("整理本周会议纪要")), makeTask(QStringLiteral("备份照片"), true)});
         scene.layout->addWidget(list);
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QFETCH(ColorScheme, scheme);
         QFETCH(bool, opaque);
         Scene scene(tint, scheme, opaque);
-        auto* header = new FenceHeaderView(&scene.environment, scene.surface);
+        auto* header = new FenceHeaderView(scene.environment, scene.surface);
         header->setTitle(QStringLiteral("工作台 Desk"));
         header->setSymbolName(QStringLiteral("folder"));
         header->setBadgeSummary(QStringLiteral("12 项"));
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QFETCH(bool, opaque);
         for (const FenceDisplayDensity density : {FenceDisplayDensity::grid, FenceDisplayDensity::compactList}) {
             Scene scene(tint, scheme, opaque);
-            auto* tile = new FenceItemGridTile(&scene.environment, scene.surface);
+            auto* tile = new FenceItemGridTile(scene.environment, scene.surface);
             tile->setTitle(QStringLiteral("报告 Report"));
             tile->setSymbolName(QStringLiteral("doc"));
             tile->setTint(tint);
@@ -270,7 +270,7 @@ private Q_SLOTS:
         QFETCH(ColorScheme, scheme);
         QFETCH(bool, opaque);
         Scene scene(tint, scheme, opaque);
-        auto* button = new LiquidGlassButton(&scene.environment, scene.surface);
+        auto* button = new LiquidGlassButton(scene.environment, scene.surface);
         button->setSymbolName(QStringLiteral("plus"));
         button->setSymbolFont(14, QFont::DemiBold);
         button->setFixedFrame(QSize(30, 30));

@@ -36,8 +36,8 @@ private:
     void writeSheet(const QString& component, FenceTintPalette tint, DesignEnvironment& environment,
                     const std::function<QWidget*(QWidget*)>& build, QSize size)
     {
-        LiquidGlassWallpaperBackdrop backdrop(&environment, WallpaperPreset::tahoeAurora);
-        auto* surface = new LiquidGlassSurfaceFrame(&environment, &backdrop);
+        LiquidGlassWallpaperBackdrop backdrop(environment, WallpaperPreset::tahoeAurora);
+        auto* surface = new LiquidGlassSurfaceFrame(environment, &backdrop);
         surface->setModifier(liquidGlassSurface(tint, 20, 0.72, false, false, false));
         auto* layout = new QVBoxLayout(surface);
         layout->setContentsMargins(10, 10, 10, 10);
@@ -78,18 +78,18 @@ private Q_SLOTS:
                     writeSheet(QStringLiteral("controls"), tint, environment, [&](QWidget* parent) {
                         auto* box = new QWidget(parent);
                         auto* grid = new QGridLayout(box);
-                        auto* prominent = new LiquidGlassPillButton(&environment, QStringLiteral("整理"), QStringLiteral("sparkles"), tint, box);
+                        auto* prominent = new LiquidGlassPillButton(environment, QStringLiteral("整理"), QStringLiteral("sparkles"), tint, box);
                         prominent->setProminent(true);
                         grid->addWidget(prominent, 0, 0);
-                        grid->addWidget(new LiquidGlassPillButton(&environment, QStringLiteral("文件管理器"), QStringLiteral("folder"), tint, box), 0, 1);
-                        auto* compact = new LiquidGlassPillButton(&environment, QString(), QStringLiteral("plus"), tint, box);
+                        grid->addWidget(new LiquidGlassPillButton(environment, QStringLiteral("文件管理器"), QStringLiteral("folder"), tint, box), 0, 1);
+                        auto* compact = new LiquidGlassPillButton(environment, QString(), QStringLiteral("plus"), tint, box);
                         compact->setCompact(true);
                         compact->setProminent(true);
                         grid->addWidget(compact, 0, 2);
-                        grid->addWidget(new LiquidGlassBadge(&environment, QStringLiteral("12 项"), tint, std::nullopt, box), 1, 0);
-                        grid->addWidget(new LiquidGlassBadge(&environment, QStringLiteral("8 字"), tint, QStringLiteral("text.alignleft"), box), 1, 1);
-                        grid->addWidget(new LiquidGlassIconBadge(&environment, QStringLiteral("checklist"), tint, 30, box), 1, 2);
-                        grid->addWidget(new LiquidGlassIconBadge(&environment, QStringLiteral("no.such.symbol"), tint, 30, box), 1, 3);
+                        grid->addWidget(new LiquidGlassBadge(environment, QStringLiteral("12 项"), tint, std::nullopt, box), 1, 0);
+                        grid->addWidget(new LiquidGlassBadge(environment, QStringLiteral("8 字"), tint, QStringLiteral("text.alignleft"), box), 1, 1);
+                        grid->addWidget(new LiquidGlassIconBadge(environment, QStringLiteral("checklist"), tint, 30, box), 1, 2);
+                        grid->addWidget(new LiquidGlassIconBadge(environment, QStringLiteral("no.such.symbol"), tint, 30, box), 1, 3);
                         return box;
                     }, QSize(380, 110));
 
@@ -98,7 +98,7 @@ private Q_SLOTS:
                         auto* column = new QVBoxLayout(box);
                         column->setContentsMargins(0, 0, 0, 0);
                         for (const bool collapsed : {false, true}) {
-                            auto* header = new FenceHeaderView(&environment, box);
+                            auto* header = new FenceHeaderView(environment, box);
                             header->setTitle(QStringLiteral("桌面收纳盒"));
                             header->setSymbolName(QStringLiteral("folder.badge.gearshape"));
                             header->setBadgeSummary(QStringLiteral("传送门"));
@@ -106,13 +106,13 @@ private Q_SLOTS:
                             header->setPinned(true);
                             header->setLocked(collapsed);
                             header->setCollapsed(collapsed);
-                            auto* more = new LiquidGlassButton(&environment);
+                            auto* more = new LiquidGlassButton(environment);
                             more->setSymbolName(QStringLiteral("ellipsis"));
                             more->setFixedFrame(QSize(24, 24));
                             header->setTrailingActions(more);
                             column->addWidget(header);
                         }
-                        auto* strip = new FenceTabStripView(&environment, box);
+                        auto* strip = new FenceTabStripView(environment, box);
                         QList<FenceTab> tabs{makeTab(QStringLiteral("暂存桌面"), QStringLiteral("tray.full.fill")),
                                              makeTab(QStringLiteral("工作文档"), QStringLiteral("doc.text.fill")),
                                              makeTab(QStringLiteral("代码工程"), QStringLiteral("chevron.left.forwardslash.chevron.right"))};
@@ -127,12 +127,12 @@ private Q_SLOTS:
                     writeSheet(QStringLiteral("notes"), tint, environment, [&](QWidget* parent) {
                         auto* box = new QWidget(parent);
                         auto* column = new QVBoxLayout(box);
-                        auto* note = new FenceNoteEditorView(&environment, box);
+                        auto* note = new FenceNoteEditorView(environment, box);
                         note->setTint(tint);
                         note->setPlaceholder(QStringLiteral("写点什么…"));
                         note->setText(QStringLiteral("Ctrl+K 打开检索\nAlt+Space 透视桌面 🙂"));
                         column->addWidget(note);
-                        auto* empty = new FenceNoteEditorView(&environment, box);
+                        auto* empty = new FenceNoteEditorView(environment, box);
                         empty->setTint(tint);
                         empty->setPlaceholder(QStringLiteral("写点什么…"));
                         column->addWidget(empty);
@@ -140,7 +140,7 @@ private Q_SLOTS:
                     }, QSize(360, 300));
 
                     writeSheet(QStringLiteral("checklist"), tint, environment, [&](QWidget* parent) {
-                        auto* list = new FenceChecklistListView(&environment, parent);
+                        auto* list = new FenceChecklistListView(environment, parent);
                         list->setTint(tint);
                         list->setTasks({makeTask(QStringLiteral("整理本周会议纪要")),
                                         makeTask(QStringLiteral("给设计稿做最终走查，并同步到团队的共享文件夹里以便所有人查看"), false, true),
@@ -152,7 +152,7 @@ private Q_SLOTS:
                         auto* box = new QWidget(parent);
                         auto* grid = new QGridLayout(box);
                         const auto tile = [&](int row, int column, FenceDisplayDensity density, bool selected, bool directory, double scale) {
-                            auto* t = new FenceItemGridTile(&environment, box);
+                            auto* t = new FenceItemGridTile(environment, box);
                             t->setTitle(directory ? QStringLiteral("工作文档") : QStringLiteral("苹果备忘录"));
                             t->setSubtitle(QStringLiteral("快速记录"));
                             t->setBadgeText(directory ? std::optional<QString>() : QStringLiteral("App"));
@@ -181,7 +181,7 @@ private Q_SLOTS:
                                                 makeTab(QStringLiteral("研发文档"), QStringLiteral("globe"))}, tint);
                         fence.isPinned = true;
                         fence.isLocked = true;
-                        auto* pill = new FenceRollUpPillView(&environment, box);
+                        auto* pill = new FenceRollUpPillView(environment, box);
                         pill->setFence(fence);
                         pill->setOnSwitchTab([](const QUuid&) {});
                         column->addWidget(pill);

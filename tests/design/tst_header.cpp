@@ -26,7 +26,7 @@ struct HeaderFixture {
 
     explicit HeaderFixture(bool withRename = true)
     {
-        header = new FenceHeaderView(&environment, &window);
+        header = new FenceHeaderView(environment, &window);
         header->setTitle(QStringLiteral("桌面收纳盒"));
         header->setSymbolName(QStringLiteral("folder.badge.gearshape"));
         header->setBadgeSummary(QStringLiteral("传送门"));
@@ -34,7 +34,7 @@ struct HeaderFixture {
         header->onToggleCollapse = [this] { ++toggles; };
         if (withRename)
             header->setOnRename([this](const QString& title) { renames.append(title); });
-        auto* more = new LiquidGlassButton(&environment);
+        auto* more = new LiquidGlassButton(environment);
         more->setSymbolName(QStringLiteral("ellipsis"));
         more->setFixedFrame(QSize(24, 24));
         trailing = more;

@@ -50,7 +50,7 @@ private Q_SLOTS:
         QFETCH(double, side);
         QVERIFY(std::abs(FenceItemGridTile::iconSide(scale) - side) < 1e-9);
         DesignEnvironment environment;
-        FenceItemGridTile tile(&environment);
+        FenceItemGridTile tile(environment);
         tile.setTitle(QStringLiteral("文件"));
         tile.setIconScale(scale);
         layOut(tile, QSize(120, tile.heightForWidth(120)));
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QFETCH(QString, listSubtitle);
         QFETCH(QString, listBadge);
         DesignEnvironment environment;
-        FenceItemGridTile tile(&environment);
+        FenceItemGridTile tile(environment);
         tile.setTitle(QStringLiteral("苹果备忘录"));
         tile.setSubtitle(subtitle); // an empty optional text stands for an empty field
         tile.setBadgeText(badge);
@@ -124,7 +124,7 @@ private Q_SLOTS:
     void folderLook()
     {
         DesignEnvironment environment;
-        FenceItemGridTile tile(&environment);
+        FenceItemGridTile tile(environment);
         tile.setTint(FenceTintPalette::amber);
         QCOMPARE(tile.listIconTint(), FenceTintPalette::amber);
         QCOMPARE(tile.gridIconGradient().first.rgb(), swiftUIColor(FenceTintPalette::amber).rgb());
@@ -141,7 +141,7 @@ private Q_SLOTS:
     void selectionWinsOverHover()
     {
         DesignEnvironment environment;
-        FenceItemGridTile tile(&environment);
+        FenceItemGridTile tile(environment);
         tile.setTint(FenceTintPalette::violet);
         layOut(tile, QSize(100, 110));
         QVERIFY(std::abs(tile.fillColor().alphaF() - 0.04) < 0.003);
@@ -181,7 +181,7 @@ private Q_SLOTS:
         item.badgeText = QStringLiteral("Dir");
         item.isPinned = true;
         DesignEnvironment environment;
-        FenceItemGridTile tile(&environment);
+        FenceItemGridTile tile(environment);
         tile.setItem(item);
         QCOMPARE(tile.isDirectory(), directory);
         QCOMPARE(tile.title(), item.title);
@@ -200,7 +200,7 @@ private Q_SLOTS:
     void aClickActivatesOnce()
     {
         DesignEnvironment environment;
-        FenceItemGridTile tile(&environment);
+        FenceItemGridTile tile(environment);
         tile.setTitle(QStringLiteral("SpotSearch"));
         int activations = 0;
         tile.onActivate = [&] { ++activations; };
@@ -215,7 +215,7 @@ private Q_SLOTS:
     void listHeightIgnoresIconScale()
     {
         DesignEnvironment environment;
-        FenceItemGridTile tile(&environment);
+        FenceItemGridTile tile(environment);
         tile.setDensity(FenceDisplayDensity::compactList);
         const QSize before = tile.sizeHint();
         tile.setIconScale(1.5);

@@ -32,7 +32,7 @@ struct NoteFixture {
 
     NoteFixture()
     {
-        view = new FenceNoteEditorView(&environment, &window);
+        view = new FenceNoteEditorView(environment, &window);
         view->setPlaceholder(QStringLiteral("写点什么…"));
         view->setTint(FenceTintPalette::amber);
         view->onTextEdited = [this](const QString& text) {
@@ -70,7 +70,7 @@ struct StoreNoteFixture {
         store = files.makeStore(Seeding::disabled);
         fenceID = store->createFence(QStringLiteral("便签"), FenceKind::notes, std::nullopt, FenceTintPalette::amber).id;
         store->updateNoteText(note, fenceID);
-        view = new FenceNoteEditorView(&environment, &window);
+        view = new FenceNoteEditorView(environment, &window);
         view->onTextEdited = [this](const QString& text) {
             store->updateNoteText(text, fenceID);
             view->setText(noteText());
@@ -120,7 +120,7 @@ struct UnmadeView {
         auto* column = new QVBoxLayout(&window);
         before = new QLineEdit(&window);
         column->addWidget(before);
-        view = new FenceNoteEditorView(&environment, &window);
+        view = new FenceNoteEditorView(environment, &window);
         column->addWidget(view, 1);
         view->setPlaceholder(QStringLiteral("写点什么…"));
         view->setTint(FenceTintPalette::amber);
@@ -383,7 +383,7 @@ private Q_SLOTS:
     void aResetThatOutlivesTheViewDoesNothing()
     {
         auto* environment = new DesignEnvironment;
-        auto* view = new FenceNoteEditorView(environment);
+        auto* view = new FenceNoteEditorView(*environment);
         view->setText(QStringLiteral("短暂"));
         view->resize(300, 200);
         QTest::mouseClick(view->copyButton(), Qt::LeftButton);

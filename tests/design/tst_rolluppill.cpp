@@ -28,7 +28,7 @@ struct PillFixture {
         for (int i = 0; i < tabCount; ++i)
             tabs.append(makeTab(titles[i], i == 0 ? QStringLiteral("bolt.fill") : QStringLiteral("globe")));
         fence = makeFence(QStringLiteral("高频启动台"), tabs, FenceTintPalette::violet);
-        pill = new FenceRollUpPillView(&environment, &window);
+        pill = new FenceRollUpPillView(environment, &window);
         pill->setFence(fence);
         pill->onExpand = [this] { ++expands; };
         window.resize(360, 46);

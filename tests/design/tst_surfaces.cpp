@@ -157,7 +157,7 @@ private Q_SLOTS:
         DesignEnvironment environment;
         environment.setReduceTransparency(reduce);
         environment.setColorScheme(scheme);
-        LiquidGlassSurfaceFrame frame(&environment);
+        LiquidGlassSurfaceFrame frame(environment);
         const auto glass = liquidGlassSurface(tint, 24, glassOpacity, false, false, false);
         frame.setModifier(glass);
         layOut(frame, QSize(240, 160));
@@ -195,7 +195,7 @@ private Q_SLOTS:
         DesignEnvironment environment;
         environment.setReduceTransparency(reduce);
         environment.setColorScheme(scheme);
-        LiquidGlassSurfaceFrame frame(&environment);
+        LiquidGlassSurfaceFrame frame(environment);
         frame.setModifier(liquidGlassSurface(FenceTintPalette::cerulean, 24, 0.72, false, false, false));
         auto* child = new QWidget(&frame);
         child->setGeometry(0, 0, 240, 160);
@@ -213,7 +213,7 @@ private Q_SLOTS:
     void opaqueVariantClipsItsContent()
     {
         DesignEnvironment environment;
-        LiquidGlassSurfaceFrame frame(&environment);
+        LiquidGlassSurfaceFrame frame(environment);
         frame.setModifier(liquidGlassSurface(FenceTintPalette::mint, 20, 0.72, false, false, false));
         layOut(frame, QSize(200, 100));
         QVERIFY(frame.mask().isEmpty());
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QFETCH(QString, symbol);
         QFETCH(QString, label);
         DesignEnvironment environment;
-        LiquidGlassPillButton button(&environment, title, symbol.isEmpty() ? std::nullopt : std::optional<QString>(symbol),
+        LiquidGlassPillButton button(environment, title, symbol.isEmpty() ? std::nullopt : std::optional<QString>(symbol),
                                      FenceTintPalette::mint);
         QCOMPARE(button.accessibleName(), label);
         QVERIFY(button.sizeHint().width() > 0);
@@ -249,7 +249,7 @@ private Q_SLOTS:
     void pillButtonRunsItsActionUnlessDisabled()
     {
         DesignEnvironment environment;
-        LiquidGlassPillButton button(&environment, QStringLiteral("整理"), std::nullopt, FenceTintPalette::cerulean);
+        LiquidGlassPillButton button(environment, QStringLiteral("整理"), std::nullopt, FenceTintPalette::cerulean);
         int calls = 0;
         button.action = [&] { ++calls; };
         layOut(button, button.sizeHint());
@@ -266,7 +266,7 @@ private Q_SLOTS:
     void aDisabledPillButtonIsDimmed()
     {
         DesignEnvironment environment;
-        LiquidGlassPillButton button(&environment, QStringLiteral("执行整理"), std::nullopt, FenceTintPalette::mint);
+        LiquidGlassPillButton button(environment, QStringLiteral("执行整理"), std::nullopt, FenceTintPalette::mint);
         button.setProminent(true);
         layOut(button, button.sizeHint());
         // How far the capsule's top centre stands from what lies behind the button (its corner).
@@ -286,8 +286,8 @@ private Q_SLOTS:
     void pillButtonPaddingFollowsCompact()
     {
         DesignEnvironment environment;
-        LiquidGlassPillButton regular(&environment, QString(), std::nullopt, FenceTintPalette::mint);
-        LiquidGlassPillButton compact(&environment, QString(), std::nullopt, FenceTintPalette::mint);
+        LiquidGlassPillButton regular(environment, QString(), std::nullopt, FenceTintPalette::mint);
+        LiquidGlassPillButton compact(environment, QString(), std::nullopt, FenceTintPalette::mint);
         compact.setCompact(true);
         // An empty button is just its padding: 12 + 12 wide regular, 9 + 9 compact.
         QCOMPARE(regular.sizeHint().width(), 24);
@@ -298,14 +298,14 @@ private Q_SLOTS:
     void badgeAndIconBadge()
     {
         DesignEnvironment environment;
-        LiquidGlassBadge plain(&environment, QStringLiteral("12 项"), FenceTintPalette::amber);
-        LiquidGlassBadge withSymbol(&environment, QStringLiteral("12 项"), FenceTintPalette::amber, QStringLiteral("text.alignleft"));
+        LiquidGlassBadge plain(environment, QStringLiteral("12 项"), FenceTintPalette::amber);
+        LiquidGlassBadge withSymbol(environment, QStringLiteral("12 项"), FenceTintPalette::amber, QStringLiteral("text.alignleft"));
         QVERIFY(withSymbol.sizeHint().width() > plain.sizeHint().width() + 4);
-        LiquidGlassBadge empty(&environment, QString(), FenceTintPalette::amber);
+        LiquidGlassBadge empty(environment, QString(), FenceTintPalette::amber);
         QCOMPARE(empty.sizeHint(), QSize(15, empty.sizeHint().height())); // padding only: 7 + 7, plus the rounding pixel
         QCOMPARE(plain.accessibleName(), QStringLiteral("12 项"));
 
-        LiquidGlassIconBadge icon(&environment, QStringLiteral("checklist"), FenceTintPalette::mint, 30);
+        LiquidGlassIconBadge icon(environment, QStringLiteral("checklist"), FenceTintPalette::mint, 30);
         QCOMPARE(icon.size(), QSize(30, 30));
         // The square's corner is rounded (0.28 × side): its very corner stays clear.
         const QImage image = renderOver(icon, Qt::black);
@@ -318,7 +318,7 @@ private Q_SLOTS:
         QCOMPARE(LiquidGlassWallpaperBackdrop::layerCount(ColorScheme::light), 3);
         QCOMPARE(LiquidGlassWallpaperBackdrop::layerCount(ColorScheme::dark), 4);
         DesignEnvironment environment;
-        LiquidGlassWallpaperBackdrop backdrop(&environment, WallpaperPreset::warmDusk);
+        LiquidGlassWallpaperBackdrop backdrop(environment, WallpaperPreset::warmDusk);
         layOut(backdrop, QSize(400, 300));
         const QColor light = renderOver(backdrop, Qt::white).pixelColor(200, 150);
         environment.setColorScheme(ColorScheme::dark);

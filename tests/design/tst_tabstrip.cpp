@@ -28,7 +28,7 @@ struct StripFixture {
 
     explicit StripFixture(int count)
     {
-        strip = new FenceTabStripView(&environment, &window);
+        strip = new FenceTabStripView(environment, &window);
         const QStringList titles{QStringLiteral("暂存桌面"), QStringLiteral("工作文档"), QStringLiteral("截屏归档")};
         for (int i = 0; i < count; ++i)
             tabs.append(makeTab(titles[i % titles.size()], QStringLiteral("doc.text.fill")));

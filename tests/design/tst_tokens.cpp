@@ -156,6 +156,49 @@ private Q_SLOTS:
         environment.setColorScheme(ColorScheme::dark);
         QCOMPARE(changed.count(), 1);
     }
+
+    // A HUD's variant is dark whatever the scheme of the environment it comes from, before and
+    // after that scheme changes, and carries its reduce transparency and reduce motion, those
+    // set before the variant was first asked for and those set after.
+    void theDarkVariantIsDarkAndTakesTheSettings_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::addColumn<bool>("reduceTransparency");
+        QTest::addColumn<bool>("reduceMotion");
+        for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark})
+            for (const bool transparency : {false, true})
+                for (const bool motion : {false, true})
+                    QTest::addRow("%s%s%s", scheme == ColorScheme::dark ? "dark" : "light",
+                                  transparency ? ", opaque" : "", motion ? ", still" : "")
+                        << scheme << transparency << motion;
+    }
+
+    void theDarkVariantIsDarkAndTakesTheSettings()
+    {
+        QFETCH(ColorScheme, scheme);
+        QFETCH(bool, reduceTransparency);
+        QFETCH(bool, reduceMotion);
+        DesignEnvironment environment;
+        environment.setColorScheme(scheme);
+        environment.setReduceTransparency(reduceTransparency);
+        environment.setReduceMotion(reduceMotion);
+        DesignEnvironment& hud = environment.darkVariant();
+        QCOMPARE(&environment.darkVariant(), &hud);
+        QCOMPARE(&hud.darkVariant(), &hud);
+        QCOMPARE(hud.colorScheme(), ColorScheme::dark);
+        QCOMPARE(hud.reduceTransparency(), reduceTransparency);
+        QCOMPARE(hud.reduceMotion(), reduceMotion);
+
+        QSignalSpy changed(&hud, &DesignEnvironment::changed);
+        environment.setColorScheme(scheme == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark);
+        QCOMPARE(hud.colorScheme(), ColorScheme::dark);
+        QCOMPARE(changed.count(), 0);
+        environment.setReduceTransparency(!reduceTransparency);
+        QCOMPARE(hud.reduceTransparency(), !reduceTransparency);
+        environment.setReduceMotion(!reduceMotion);
+        QCOMPARE(hud.reduceMotion(), !reduceMotion);
+        QCOMPARE(changed.count(), 2);
+    }
 };
 
 QTEST_MAIN(TokensTest)

@@ -20,4 +20,9 @@ inline bool isFinite(const FenceModel& fence)
         && std::isfinite(style.cornerRadius) && std::isfinite(style.iconScale) && std::isfinite(style.idleOpacity);
 }
 
+inline bool isFinite(const GlobalPreferences& preferences)
+{
+    return std::isfinite(preferences.snapThreshold) && std::isfinite(preferences.snapGap);
+}
+
 } // namespace mv

@@ -125,18 +125,18 @@ void MorvanteelStore::setSmartRules(QList<SmartRule> rules)
 
 bool MorvanteelStore::setPreferences(GlobalPreferences preferences)
 {
-    if (!std::isfinite(preferences.snapThreshold) || !std::isfinite(preferences.snapGap))
+    if (!isFinite(preferences))
         return false;
     if (assignIfChanged(m_preferences, std::move(preferences)))
         Q_EMIT preferencesChanged();
     return true;
 }
 
-void MorvanteelStore::changePreferences(const std::function<void(GlobalPreferences&)>& change)
+bool MorvanteelStore::changePreferences(const std::function<void(GlobalPreferences&)>& change)
 {
     GlobalPreferences preferences = m_preferences;
     change(preferences);
-    setPreferences(std::move(preferences));
+    return setPreferences(std::move(preferences));
 }
 
 void MorvanteelStore::setSelectedFenceID(std::optional<QUuid> id)
@@ -273,23 +273,32 @@ bool MorvanteelStore::quarantineStateFile()
     return !m_environment.writeFile(target, bytes);
 }
 
-void MorvanteelStore::applyLoadedDocument(const MorvanteelBackupDocument& document)
+bool MorvanteelStore::restore(const MorvanteelBackupDocument& document)
 {
+    const auto finite = [](const FenceModel& f) { return isFinite(f); };
+    if (!std::all_of(document.fences.cbegin(), document.fences.cend(), finite) || !isFinite(document.preferences))
+        return false;
     setWorkspaces(document.workspaces);
-    const bool known = std::any_of(document.workspaces.cbegin(), document.workspaces.cend(),
-                                   [&](const WorkspaceProfile& w) { return w.id == document.activeWorkspaceID; });
-    if (known)
-        setActiveWorkspaceID(document.activeWorkspaceID);
-    else if (!document.workspaces.isEmpty())
-        setActiveWorkspaceID(document.workspaces.first().id);
-    else
-        setActiveWorkspaceID(m_environment.makeID());
+    setActiveWorkspaceID(document.activeWorkspaceID);
     setFences(document.fences);
     setSmartRules(document.smartRules);
-    GlobalPreferences preferences = document.preferences;
-    if (preferences.demoPortalRootPath.isEmpty())
-        preferences.demoPortalRootPath = m_demoRootPath;
-    setPreferences(std::move(preferences));
+    setPreferences(document.preferences);
+    return true;
+}
+
+void MorvanteelStore::applyLoadedDocument(const MorvanteelBackupDocument& document)
+{
+    MorvanteelBackupDocument mended = document;
+    const bool known = std::any_of(document.workspaces.cbegin(), document.workspaces.cend(),
+                                   [&](const WorkspaceProfile& w) { return w.id == document.activeWorkspaceID; });
+    if (!known && !document.workspaces.isEmpty())
+        mended.activeWorkspaceID = document.workspaces.first().id;
+    else if (!known)
+        mended.activeWorkspaceID = m_environment.makeID();
+    if (mended.preferences.demoPortalRootPath.isEmpty())
+        mended.preferences.demoPortalRootPath = m_demoRootPath;
+    // What was decoded holds only finite numbers: JSON has no others.
+    restore(mended);
 }
 
 void MorvanteelStore::resetToDefaults(bool reseedDemoFiles)

@@ -75,17 +75,9 @@ public:
     const std::optional<QUuid>& selectedFenceID() const { return m_selectedFenceID; }
     const std::optional<QString>& lastStatusMessage() const { return m_lastStatusMessage; }
 
-    // Direct writes, for callers that change a published property themselves and then call
-    // save(); a user's action has its own operation below. The program's views write only the
-    // preferences, the selection and the status line this way; the other four serve tests and
-    // benches that lay out a state to start from. Frames and styles with numbers that are not
-    // finite are refused (false): they could never be written to the state file.
-    void setWorkspaces(QList<WorkspaceProfile> workspaces);
-    void setActiveWorkspaceID(const QUuid& id);
-    bool setFences(QList<FenceModel> fences);
-    void setSmartRules(QList<SmartRule> rules);
-    bool setPreferences(GlobalPreferences preferences);
-    void setSelectedFenceID(std::optional<QUuid> id);
+    // The status line, where any part of the program tells the user what came of what it did:
+    // the store's own operations, and views that carry out an action themselves (a launch, a
+    // backup written, a hot key another program holds). Not saved.
     void setLastStatusMessage(std::optional<QString> message);
 
     // -- derived views --------------------------------------------------------------------
@@ -96,6 +88,14 @@ public:
     std::optional<FenceModel> fence(const QUuid& id) const;
 
     // -- persistence ----------------------------------------------------------------------
+    // The state as the state file keeps it, stamped now.
+    MorvanteelBackupDocument currentDocument() const;
+    // Puts the document's workspaces, active workspace, fences, rules and preferences in place,
+    // as they are: loading the state file and importing a backup end here, after mending what
+    // they read, and tests and benches start from a state of their own this way. Each property
+    // that changes emits its signal; nothing is saved. Refused (false, nothing changed) when a
+    // frame, a style or a snapping distance is not a finite number: it could never be saved.
+    bool restore(const MorvanteelBackupDocument& document);
     // Takes the state as it is now and has it written to the state file, then publishes the
     // widget snapshot. The encoding and the writing happen off this thread, in order, as does
     // the reading of any portal folder whose head the kept listings cannot give; a save asked
@@ -216,6 +216,19 @@ public:
     void toggleDesktopCurtain();
     void setGlobalLayoutLocked(bool locked);
     void toggleGlobalLayoutLock();
+    // The snapping and layout preferences, each saved at once. A distance that is not a finite
+    // number is refused (false) and nothing is saved.
+    void setMagneticSnappingEnabled(bool enabled);
+    bool setSnapGap(double gap);
+    bool setSnapThreshold(double threshold);
+    void setChameleonGlobalEnabled(bool enabled);
+    void setAutoTidyOnDrop(bool enabled);
+    void setPreferrediOSLayout(iOSLayoutMode layout);
+
+    // -- selection --------------------------------------------------------------------------
+    // The fence the user picked, in a panel or the control center; any id is kept, one that
+    // names no fence selects nothing shown. Not saved.
+    void selectFence(const QUuid& fenceID);
 
     // -- backup ---------------------------------------------------------------------------
     // The whole state as a backup document. The export date is stamped into the state only
@@ -252,8 +265,9 @@ Q_SIGNALS:
 
 private:
     void loadOrSeed(Seeding seeding);
+    // Restores what was read, with an active workspace and a demo folder filled in where the
+    // document names none that can be used.
     void applyLoadedDocument(const MorvanteelBackupDocument& document);
-    MorvanteelBackupDocument currentDocument() const;
     // Moves an unusable state file aside; false when its bytes could not be kept anywhere.
     bool quarantineStateFile();
     void recordSaveResult(std::optional<QString> error);
@@ -272,6 +286,15 @@ private:
     WidgetSnapshotPayload buildWidgetSnapshot(QList<StoreSaveQueue::LaterItems>* later) const;
 
     void saveAsAsked(SaveTiming timing);
+
+    // Writes of one published property, each signalling a real change. Numbers that are not
+    // finite are refused (false).
+    void setWorkspaces(QList<WorkspaceProfile> workspaces);
+    void setActiveWorkspaceID(const QUuid& id);
+    bool setFences(QList<FenceModel> fences);
+    void setSmartRules(QList<SmartRule> rules);
+    bool setPreferences(GlobalPreferences preferences);
+    void setSelectedFenceID(std::optional<QUuid> id);
 
     void setUndoStack(QList<UndoTransaction> stack);
     // Moves into `folder` (a standardized absolute path) and records what moved.
@@ -307,8 +330,9 @@ private:
     // fencesChanged emitted. `change` returns false to refuse, leaving everything as it was.
     // False when there is no such fence or the change was refused.
     bool modifyFence(const QUuid& id, const std::function<bool(FenceModel&)>& change);
-    // The preferences with `change` made to a copy of them (kept in memory, not saved).
-    void changePreferences(const std::function<void(GlobalPreferences&)>& change);
+    // The preferences with `change` made to a copy of them (kept in memory, not saved); false
+    // when the copy was refused.
+    bool changePreferences(const std::function<void(GlobalPreferences&)>& change);
 
     StoreEnvironment m_environment;
     QString m_persistencePath;

@@ -195,6 +195,53 @@ void MorvanteelStore::toggleGlobalLayoutLock()
     setGlobalLayoutLocked(!m_preferences.isLayoutLocked);
 }
 
+void MorvanteelStore::setMagneticSnappingEnabled(bool enabled)
+{
+    changePreferences([&](GlobalPreferences& preferences) { preferences.magneticSnappingEnabled = enabled; });
+    save();
+}
+
+bool MorvanteelStore::setSnapGap(double gap)
+{
+    if (!changePreferences([&](GlobalPreferences& preferences) { preferences.snapGap = gap; }))
+        return false;
+    save();
+    return true;
+}
+
+bool MorvanteelStore::setSnapThreshold(double threshold)
+{
+    if (!changePreferences([&](GlobalPreferences& preferences) { preferences.snapThreshold = threshold; }))
+        return false;
+    save();
+    return true;
+}
+
+void MorvanteelStore::setChameleonGlobalEnabled(bool enabled)
+{
+    changePreferences([&](GlobalPreferences& preferences) { preferences.chameleonGlobalEnabled = enabled; });
+    save();
+}
+
+void MorvanteelStore::setAutoTidyOnDrop(bool enabled)
+{
+    changePreferences([&](GlobalPreferences& preferences) { preferences.autoTidyOnDrop = enabled; });
+    save();
+}
+
+void MorvanteelStore::setPreferrediOSLayout(iOSLayoutMode layout)
+{
+    changePreferences([&](GlobalPreferences& preferences) { preferences.preferrediOSLayout = layout; });
+    save();
+}
+
+// -- selection ------------------------------------------------------------------------------
+
+void MorvanteelStore::selectFence(const QUuid& fenceID)
+{
+    setSelectedFenceID(fenceID);
+}
+
 // -- backup ---------------------------------------------------------------------------------
 
 Result<MorvanteelStore::BackupExport, StoreError> MorvanteelStore::exportBackupJSON() const
@@ -243,11 +290,7 @@ Result<bool, StoreError> MorvanteelStore::importBackupJSON(const QByteArray& byt
     // Earlier saves' outcomes first: what is put back on a failure includes them.
     flushPendingSaves();
     // Everything the import replaces, to put back when the new state cannot be saved.
-    const QList<WorkspaceProfile> workspaces = m_workspaces;
-    const QUuid activeWorkspaceID = m_activeWorkspaceID;
-    const QList<FenceModel> fences = m_fences;
-    const QList<SmartRule> rules = m_smartRules;
-    const GlobalPreferences preferences = m_preferences;
+    const MorvanteelBackupDocument before = currentDocument();
     const std::optional<QUuid> selectedFenceID = m_selectedFenceID;
     const std::optional<QString> statusMessage = m_lastStatusMessage;
     const std::optional<QString> saveError = m_lastSaveError;
@@ -262,11 +305,7 @@ Result<bool, StoreError> MorvanteelStore::importBackupJSON(const QByteArray& byt
 
     if (m_lastSaveError) {
         const QString reason = *m_lastSaveError;
-        setWorkspaces(workspaces);
-        setActiveWorkspaceID(activeWorkspaceID);
-        setFences(fences);
-        setSmartRules(rules);
-        setPreferences(preferences);
+        restore(before);
         setSelectedFenceID(selectedFenceID);
         setLastStatusMessage(statusMessage);
         if (m_lastSaveError != saveError) {

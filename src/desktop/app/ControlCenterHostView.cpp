@@ -1,6 +1,5 @@
 #include "desktop/app/ControlCenterHostView.h"
 
-#include "design/DesignEnvironment.h"
 #include "desktop/controlcenter/ControlCenterPages.h"
 #include "desktop/controlcenter/ControlCenterView.h"
 #include "desktop/app/MorvanteelAppRuntime.h"
@@ -11,14 +10,12 @@ namespace mv {
 
 ControlCenterHostView::ControlCenterHostView(MorvanteelAppRuntime& runtime, QWidget* parent)
     : QWidget(parent)
-    , m_design(new DesignEnvironment(this))
 {
-    m_design->followDesktop();
     m_view = new ControlCenterView(runtime.store(), runtime.panelManager(), runtime.desktopServices(),
                                    bindControlCenterTab(&runtime, &MorvanteelAppRuntime::controlCenterTab,
                                                         &MorvanteelAppRuntime::setControlCenterTab,
                                                         &MorvanteelAppRuntime::controlCenterTabChanged),
-                                   runtime.commands(), m_design, &makeControlCenterPage, this);
+                                   runtime.commands(), runtime.designEnvironment(), &makeControlCenterPage, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

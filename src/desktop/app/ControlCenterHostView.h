@@ -7,7 +7,6 @@ class QListWidget;
 namespace mv {
 
 class ControlCenterView;
-class DesignEnvironment;
 class MorvanteelAppRuntime;
 
 // The root of the control-center window: the control-center view over the runtime's store and
@@ -23,7 +22,6 @@ public:
     QListWidget* pageList() const;
 
 private:
-    DesignEnvironment* m_design;
     ControlCenterView* m_view;
 };
 

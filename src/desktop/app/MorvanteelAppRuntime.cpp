@@ -1,6 +1,7 @@
 #include "desktop/app/MorvanteelAppRuntime.h"
 
 #include "core/store/MorvanteelStore.h"
+#include "design/DesignEnvironment.h"
 #include "design/GlassStyle.h"
 #include "design/SchemePalette.h"
 #include "desktop/preview/QuickLookPresenter.h"
@@ -42,6 +43,13 @@ std::unique_ptr<ApplicationSchemePalette> paletteFollowing(const platform::Deskt
     auto palette = std::make_unique<ApplicationSchemePalette>();
     palette->follow(colorSchemeOf(desktop.preference()));
     return palette;
+}
+
+std::unique_ptr<DesignEnvironment> environmentFollowingDesktop()
+{
+    auto environment = std::make_unique<DesignEnvironment>();
+    environment->followDesktop();
+    return environment;
 }
 
 } // namespace
@@ -113,10 +121,12 @@ MorvanteelAppRuntime::MorvanteelAppRuntime(std::unique_ptr<MorvanteelStore> stor
     , m_desktopServices(std::make_unique<platform::SystemDesktopServices>())
     , m_desktopColorScheme(std::make_unique<platform::DesktopColorScheme>())
     , m_schemePalette(paletteFollowing(*m_desktopColorScheme))
-    , m_quickLookPresenter(std::make_unique<QuickLookPresenter>(*m_desktopServices))
-    , m_panelManager(std::make_unique<DesktopPanelManager>(*m_store, *m_commands, *m_desktopServices))
-    , m_spotSearchController(
-          std::make_unique<SpotSearchWindowController>(*m_store, *m_panelManager, *m_commands, *m_desktopServices))
+    , m_designEnvironment(environmentFollowingDesktop())
+    , m_quickLookPresenter(std::make_unique<QuickLookPresenter>(*m_desktopServices, *m_designEnvironment))
+    , m_panelManager(
+          std::make_unique<DesktopPanelManager>(*m_store, *m_commands, *m_desktopServices, *m_designEnvironment))
+    , m_spotSearchController(std::make_unique<SpotSearchWindowController>(
+          *m_store, *m_panelManager, *m_commands, *m_desktopServices, *m_designEnvironment))
     , m_deepLinks(std::make_unique<DeepLinkHandler>(*m_store, *m_panelManager, *m_commands, *m_desktopServices))
 {
     connect(m_desktopColorScheme.get(), &platform::DesktopColorScheme::preferenceChanged, this,

@@ -23,6 +23,7 @@ class DesktopColorScheme;
 
 class ApplicationSchemePalette;
 class DeepLinkHandler;
+class DesignEnvironment;
 class DesktopPanelManager;
 class MorvanteelAppRuntime;
 class MorvanteelStore;
@@ -70,6 +71,9 @@ public:
     DesktopPanelManager& panelManager() const { return *m_panelManager; }
     // The program's one way to the desktop's services, for every view that needs them.
     platform::DesktopServices& desktopServices() const { return *m_desktopServices; }
+    // The program's one design environment: every window is drawn in it (the preview in its
+    // dark variant), and it follows the application palette's scheme.
+    DesignEnvironment& designEnvironment() const { return *m_designEnvironment; }
     SpotSearchWindowController& spotSearchController() const { return *m_spotSearchController; }
     QuickLookPresenter& quickLookPresenter() const { return *m_quickLookPresenter; }
 
@@ -119,6 +123,8 @@ private:
     // Before every window: the first ones already show the desktop's scheme.
     std::unique_ptr<platform::DesktopColorScheme> m_desktopColorScheme;
     std::unique_ptr<ApplicationSchemePalette> m_schemePalette;
+    // After the palette, whose scheme it starts from; before every window, and gone after.
+    std::unique_ptr<DesignEnvironment> m_designEnvironment;
     std::unique_ptr<QuickLookPresenter> m_quickLookPresenter;
     std::unique_ptr<DesktopPanelManager> m_panelManager;
     std::unique_ptr<SpotSearchWindowController> m_spotSearchController;

@@ -41,7 +41,7 @@ bool CuratedAddItemPopover::offersBrowsing(FenceItemKind kind)
     return kind == FenceItemKind::file || kind == FenceItemKind::app;
 }
 
-CuratedAddItemPopover::CuratedAddItemPopover(DesignEnvironment* environment, QWidget* parent)
+CuratedAddItemPopover::CuratedAddItemPopover(DesignEnvironment& environment, QWidget* parent)
     : QFrame(parent, Qt::Popup)
     , m_environment(environment)
 {
@@ -126,8 +126,7 @@ CuratedAddItemPopover::CuratedAddItemPopover(DesignEnvironment* environment, QWi
         if (onAdd)
             onAdd();
     });
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
     refreshKind();
 }
 

@@ -37,7 +37,7 @@ public:
     static inline const QString browseDialogTitle = QStringLiteral("选择文件或文件夹");
     static inline const QString browseAcceptText = QStringLiteral("选择");
 
-    explicit CuratedAddItemPopover(DesignEnvironment* environment, QWidget* parent = nullptr);
+    explicit CuratedAddItemPopover(DesignEnvironment& environment, QWidget* parent = nullptr);
 
     FenceItemKind kind() const { return m_kind; }
     void setKind(FenceItemKind kind);
@@ -63,7 +63,7 @@ protected:
 private:
     void refreshKind();
 
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     FenceItemKind m_kind = FenceItemKind::url;
     GlassTextLabel* m_heading;
     QList<std::pair<FenceItemKind, LiquidGlassPillButton*>> m_segments;

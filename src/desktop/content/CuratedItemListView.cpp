@@ -34,7 +34,7 @@ CuratedGridColumns CuratedGridColumns::fit(qreal availableWidth, double iconScal
     return {TileGridColumns::fit(availableWidth, std::max(iconScale * 84, 72.0))};
 }
 
-CuratedItemListView::CuratedItemListView(DesignEnvironment* environment, QWidget* parent)
+CuratedItemListView::CuratedItemListView(DesignEnvironment& environment, QWidget* parent)
     : TileGridListView(environment, ActivationGesture::singleClick, {0, bottomPadding, bottomPadding}, 0, parent)
     , m_stamp(std::make_unique<FenceItemGridTile>(environment))
 {

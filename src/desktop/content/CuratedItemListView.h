@@ -26,7 +26,7 @@ class CuratedItemListView final : public TileGridListView {
 public:
     static constexpr int bottomPadding = 10;
 
-    explicit CuratedItemListView(DesignEnvironment* environment, QWidget* parent = nullptr);
+    explicit CuratedItemListView(DesignEnvironment& environment, QWidget* parent = nullptr);
     ~CuratedItemListView() override;
 
     CuratedGridColumns gridColumns() const { return {tileColumns()}; }

@@ -78,7 +78,7 @@ std::optional<FenceItem> CuratedTabView::newItem(const QString& title, const QSt
 }
 
 CuratedTabView::CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, DesktopCommands& commands,
-                               platform::DesktopServices& services, DesignEnvironment* environment,
+                               platform::DesktopServices& services, DesignEnvironment& environment,
                                FenceDropHandling* drops, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
@@ -156,7 +156,7 @@ void CuratedTabView::launch(const FenceItem& item)
         // The program's own links act here, with fewer effects than from outside: running an
         // item or toggling a task from a tile does nothing.
         if (const auto* open = own->as<MorvanteelDeepLink::OpenFence>()) {
-            m_store.setSelectedFenceID(open->fenceID);
+            m_store.selectFence(open->fenceID);
         } else if (const auto* to = own->as<MorvanteelDeepLink::SwitchWorkspace>()) {
             m_store.switchWorkspace(to->workspaceID);
         } else if (own->as<MorvanteelDeepLink::SpotSearch>()) {

@@ -47,7 +47,7 @@ public:
 
     // Files dragged onto it go to `drops`, the handling of its fence; none refuses them.
     CuratedTabView(MorvanteelStore& store, const QUuid& fenceID, DesktopCommands& commands,
-                   platform::DesktopServices& services, DesignEnvironment* environment,
+                   platform::DesktopServices& services, DesignEnvironment& environment,
                    FenceDropHandling* drops = nullptr, QWidget* parent = nullptr);
     ~CuratedTabView() override;
 
@@ -88,7 +88,7 @@ private:
     QUuid m_fenceID;
     DesktopCommands& m_commands;
     platform::DesktopServices& m_services;
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     QPointer<FenceDropHandling> m_drops;
     LiquidGlassBadge* m_badge;
     LiquidGlassButton* m_addButton;

@@ -47,7 +47,7 @@ QWidget* paddedPage(QWidget* content, int top)
 } // namespace
 
 MacFenceContentView::MacFenceContentView(MorvanteelStore& store, const QUuid& fenceID, DesktopCommands& commands,
-                                         platform::DesktopServices& services, DesignEnvironment* environment,
+                                         platform::DesktopServices& services, DesignEnvironment& environment,
                                          QWidget* parent)
     : FencePanelContent(parent)
     , m_store(store)
@@ -395,7 +395,7 @@ QMenu* MacFenceContentView::createFenceMenu(QWidget* parent)
         menu, QStringLiteral("外观与玻璃实验室…"), QStringLiteral("slider.horizontal.3"),
         [this] {
             // Selecting the fence first lets the page open on it.
-            m_store.setSelectedFenceID(m_fenceID);
+            m_store.selectFence(m_fenceID);
             m_commands.openControlCenter(ControlCenterTab::appearance);
         },
         QColor());

@@ -42,7 +42,7 @@ public:
     static inline const QString newPortalTabTitle = QStringLiteral("新传送门");
 
     MacFenceContentView(MorvanteelStore& store, const QUuid& fenceID, DesktopCommands& commands,
-                        platform::DesktopServices& services, DesignEnvironment* environment,
+                        platform::DesktopServices& services, DesignEnvironment& environment,
                         QWidget* parent = nullptr);
     ~MacFenceContentView() override;
 
@@ -106,7 +106,7 @@ private:
     QUuid m_fenceID;
     DesktopCommands& m_commands;
     platform::DesktopServices& m_services;
-    DesignEnvironment* m_environment;
+    DesignEnvironment& m_environment;
     bool m_isHoverUnrolled = false;
 
     PortalBrowser* m_portalBrowser;

@@ -12,7 +12,7 @@
 
 namespace mv {
 
-PortalBreadcrumbBar::PortalBreadcrumbBar(DesignEnvironment* environment, QWidget* parent)
+PortalBreadcrumbBar::PortalBreadcrumbBar(DesignEnvironment& environment, QWidget* parent)
     : QScrollArea(parent)
     , m_environment(environment)
 {
@@ -57,8 +57,7 @@ PortalBreadcrumbBar::PortalBreadcrumbBar(DesignEnvironment* environment, QWidget
     // The scroll area makes its widget opaque; the glass shows through here.
     m_row->setAutoFillBackground(false);
 
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, &PortalBreadcrumbBar::refresh);
+    connect(&m_environment, &DesignEnvironment::changed, this, &PortalBreadcrumbBar::refresh);
     refresh();
 }
 
@@ -66,7 +65,7 @@ PortalBreadcrumbBar::~PortalBreadcrumbBar() = default;
 
 ColorScheme PortalBreadcrumbBar::scheme() const
 {
-    return m_environment ? m_environment->colorScheme() : ColorScheme::light;
+    return m_environment.colorScheme();
 }
 
 void PortalBreadcrumbBar::setTrail(const QString& rootName, const QStringList& crumbNames, FenceTintPalette tint)

@@ -25,7 +25,7 @@ class PortalPlainButton;
 class PortalBreadcrumbBar final : public QScrollArea {
     Q_OBJECT
 public:
-    explicit PortalBreadcrumbBar(DesignEnvironment* environment, QWidget* parent = nullptr);
+    explicit PortalBreadcrumbBar(DesignEnvironment& environment, QWidget* parent = nullptr);
     ~PortalBreadcrumbBar() override;
 
     // The bound folder's name and the names of the folders entered, outermost first.
@@ -50,7 +50,7 @@ private:
     void refresh();
     void ensureCrumbs(qsizetype count);
 
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     QWidget* m_row;
     QHBoxLayout* m_layout;
     LiquidGlassButton* m_back;

@@ -35,7 +35,7 @@ PortalGridColumns PortalGridColumns::fit(qreal availableWidth, double iconScale)
 }
 
 // The grid's last row of gaps is its bottom padding.
-PortalEntryListView::PortalEntryListView(DesignEnvironment* environment, FenceDropHandling* drops, QWidget* parent)
+PortalEntryListView::PortalEntryListView(DesignEnvironment& environment, FenceDropHandling* drops, QWidget* parent)
     : TileGridListView(environment, ActivationGesture::doubleClick,
                        {verticalPadding, int(TileGridColumns::spacing), verticalPadding}, PortalEntryModel::EntryIDRole,
                        parent)

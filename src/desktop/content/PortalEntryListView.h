@@ -33,7 +33,7 @@ public:
 
     // Files dragged onto it go to `drops`, the handling of its fence, with the folder tile under
     // the pointer; none refuses them.
-    PortalEntryListView(DesignEnvironment* environment, FenceDropHandling* drops, QWidget* parent = nullptr);
+    PortalEntryListView(DesignEnvironment& environment, FenceDropHandling* drops, QWidget* parent = nullptr);
 
     void setSelectedEntryID(const std::optional<QString>& entryID);
     const std::optional<QString>& selectedEntryID() const { return m_selectedEntryID; }

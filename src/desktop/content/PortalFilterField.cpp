@@ -13,7 +13,7 @@
 
 namespace mv {
 
-PortalFilterField::PortalFilterField(DesignEnvironment* environment, QWidget* parent)
+PortalFilterField::PortalFilterField(DesignEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , m_environment(environment)
 {
@@ -50,8 +50,7 @@ PortalFilterField::PortalFilterField(DesignEnvironment* environment, QWidget* pa
         if (onClear)
             onClear();
     });
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, &PortalFilterField::refreshColors);
+    connect(&m_environment, &DesignEnvironment::changed, this, &PortalFilterField::refreshColors);
     refreshColors();
 }
 
@@ -74,7 +73,7 @@ bool PortalFilterField::isComposing() const
 
 ColorScheme PortalFilterField::scheme() const
 {
-    return m_environment ? m_environment->colorScheme() : ColorScheme::light;
+    return m_environment.colorScheme();
 }
 
 void PortalFilterField::setFilterText(const QString& text)

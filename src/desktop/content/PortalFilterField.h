@@ -24,7 +24,7 @@ class PortalFilterField final : public QWidget {
 public:
     static inline const QString placeholder = QStringLiteral("过滤或 /正则/");
 
-    explicit PortalFilterField(DesignEnvironment* environment, QWidget* parent = nullptr);
+    explicit PortalFilterField(DesignEnvironment& environment, QWidget* parent = nullptr);
     ~PortalFilterField() override;
 
     // The stored filter. The field takes it only when its own text differs, and not while an
@@ -51,7 +51,7 @@ private:
     ColorScheme scheme() const;
     void refreshColors();
 
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     GlassSymbolMark* m_symbol;
     ComposingLineEdit* m_field;
     PortalPlainButton* m_clearButton;

@@ -36,7 +36,7 @@ QString folderName(const QUrl& url)
     return name.isEmpty() ? filepaths::standardizedPath(url).value_or(url.toDisplayString()) : name;
 }
 
-LiquidGlassButton* makeMenuButton(DesignEnvironment* environment, const QString& symbol, const QString& name,
+LiquidGlassButton* makeMenuButton(DesignEnvironment& environment, const QString& symbol, const QString& name,
                                   QWidget* parent)
 {
     auto* button = new LiquidGlassButton(environment, parent);
@@ -79,7 +79,7 @@ QString PortalTabView::trashFailedStatus(const QString& name, const QString& rea
 }
 
 PortalTabView::PortalTabView(MorvanteelStore& store, PortalBrowser& browser, DesktopCommands& commands,
-                             platform::DesktopServices& services, DesignEnvironment* environment,
+                             platform::DesktopServices& services, DesignEnvironment& environment,
                              FenceDropHandling* drops, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
@@ -187,7 +187,7 @@ PortalTabView::~PortalTabView() = default;
 
 ColorScheme PortalTabView::scheme() const
 {
-    return m_environment ? m_environment->colorScheme() : ColorScheme::light;
+    return m_environment.colorScheme();
 }
 
 std::optional<FenceModel> PortalTabView::currentFence() const

@@ -59,7 +59,7 @@ public:
     // Previews go through `commands`. Files dragged onto it, or onto its entries, go to
     // `drops`, the handling of its fence; none refuses them.
     PortalTabView(MorvanteelStore& store, PortalBrowser& browser, DesktopCommands& commands,
-                  platform::DesktopServices& services, DesignEnvironment* environment,
+                  platform::DesktopServices& services, DesignEnvironment& environment,
                   FenceDropHandling* drops = nullptr, QWidget* parent = nullptr);
     ~PortalTabView() override;
 
@@ -136,7 +136,7 @@ private:
     PortalBrowser& m_browser;
     DesktopCommands& m_commands;
     platform::DesktopServices& m_services;
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     QPointer<FenceDropHandling> m_drops;
     State m_state = State::missing;
 

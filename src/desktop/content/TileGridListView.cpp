@@ -13,7 +13,7 @@
 
 namespace mv {
 
-TileGridListView::TileGridListView(DesignEnvironment* environment, ActivationGesture gesture,
+TileGridListView::TileGridListView(DesignEnvironment& environment, ActivationGesture gesture,
                                    VerticalPadding padding, int hoverKeyRole, QWidget* parent)
     : QListView(parent)
     , m_environment(environment)
@@ -37,8 +37,7 @@ TileGridListView::TileGridListView(DesignEnvironment* environment, ActivationGes
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     setPalette(palette);
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, viewport(), qOverload<>(&QWidget::update));
+    connect(&m_environment, &DesignEnvironment::changed, viewport(), qOverload<>(&QWidget::update));
     connect(this, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) { itemPressed(index); });
 
     // Rows cut by an edge past which more rows lie fade out there, so that a row cut at rest

@@ -36,7 +36,7 @@ public:
     FenceDisplayDensity density() const { return m_density; }
     double iconScale() const { return m_iconScale; }
     FenceTintPalette tint() const { return m_tint; }
-    DesignEnvironment* environment() const { return m_environment; }
+    DesignEnvironment& environment() const { return m_environment; }
 
     // How far a row fades out at an edge of the view past which more rows lie.
     static constexpr int edgeFadeLength = 22;
@@ -69,7 +69,7 @@ protected:
     };
     // With a `hoverKeyRole`, the tile under the pointer is followed by that role's text, so
     // that a change of the rows does not move the highlight; 0 follows nothing.
-    TileGridListView(DesignEnvironment* environment, ActivationGesture gesture, VerticalPadding padding,
+    TileGridListView(DesignEnvironment& environment, ActivationGesture gesture, VerticalPadding padding,
                      int hoverKeyRole, QWidget* parent);
 
     // Fits the columns and the cell to the current width. Subclasses call it first once the
@@ -126,7 +126,7 @@ private:
     void setHoveredKey(const std::optional<QString>& key);
     void updateEdgeFade();
 
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     const ActivationGesture m_gesture;
     const VerticalPadding m_padding;
     const int m_hoverKeyRole;

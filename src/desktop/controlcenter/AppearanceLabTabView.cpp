@@ -14,7 +14,7 @@
 namespace mv {
 
 AppearanceLabTabView::AppearanceLabTabView(MorvanteelStore& store, platform::DesktopServices& services,
-                                           DesignEnvironment* environment, QWidget* parent)
+                                           DesignEnvironment& environment, QWidget* parent)
     : QScrollArea(parent)
     , m_environment(environment)
 {
@@ -51,8 +51,7 @@ AppearanceLabTabView::AppearanceLabTabView(MorvanteelStore& store, platform::Des
     // The scroll area fills what it is given; this page is transparent all through.
     content->setAutoFillBackground(false);
 
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, &AppearanceLabTabView::refreshColors);
+    connect(&m_environment, &DesignEnvironment::changed, this, &AppearanceLabTabView::refreshColors);
     refreshColors();
 }
 
@@ -60,7 +59,7 @@ AppearanceLabTabView::~AppearanceLabTabView() = default;
 
 void AppearanceLabTabView::refreshColors()
 {
-    m_titleLabel->setColor(GlassPalette::primaryForeground(environmentOrDefault(m_environment).colorScheme()));
+    m_titleLabel->setColor(GlassPalette::primaryForeground(m_environment.colorScheme()));
 }
 
 } // namespace mv

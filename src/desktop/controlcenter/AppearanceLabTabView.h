@@ -23,7 +23,7 @@ class AppearanceLabTabView final : public QScrollArea {
 public:
     static inline const QString pageTitle = QStringLiteral("外观与液态玻璃实验室");
 
-    AppearanceLabTabView(MorvanteelStore& store, platform::DesktopServices& services, DesignEnvironment* environment,
+    AppearanceLabTabView(MorvanteelStore& store, platform::DesktopServices& services, DesignEnvironment& environment,
                          QWidget* parent = nullptr);
     ~AppearanceLabTabView() override;
 
@@ -36,7 +36,7 @@ public:
 private:
     void refreshColors();
 
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     GlassTextLabel* m_titleLabel = nullptr;
     GlobalPhysicsCardView* m_globalCard = nullptr;
     BackupCardView* m_backupCard = nullptr;

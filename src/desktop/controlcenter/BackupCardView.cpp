@@ -36,7 +36,7 @@ public:
     static constexpr qreal paddingH = 10;
     static constexpr qreal paddingV = 4;
 
-    DestructiveGlassButton(DesignEnvironment* environment, const QString& text, QWidget* parent)
+    DestructiveGlassButton(DesignEnvironment& environment, const QString& text, QWidget* parent)
         : QAbstractButton(parent)
         , m_environment(environment)
     {
@@ -46,8 +46,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        if (m_environment)
-            connect(m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
+        connect(&m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
     }
 
     QSize sizeHint() const override
@@ -62,7 +61,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const DesignEnvironment& environment = environmentOrDefault(m_environment);
+        const DesignEnvironment& environment = m_environment;
         QPainter painter(this);
         const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         paintGlassButtonBackground(painter, bounds, environment, underMouse(), isDown());
@@ -79,13 +78,13 @@ protected:
     }
 
 private:
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
 };
 
 } // namespace
 
 BackupCardView::BackupCardView(MorvanteelStore& store, platform::DesktopServices& services,
-                               DesignEnvironment* environment, QWidget* parent)
+                               DesignEnvironment& environment, QWidget* parent)
     : LiquidGlassSurfaceFrame(environment, parent)
     , confirmReset(&BackupCardView::askWithResetAlert)
     , m_store(store)
@@ -131,8 +130,7 @@ BackupCardView::BackupCardView(MorvanteelStore& store, platform::DesktopServices
     connect(m_resetButton, &QAbstractButton::clicked, this, &BackupCardView::resetToDefaults);
     column->addWidget(m_resetButton, 0, Qt::AlignLeft);
 
-    if (environment)
-        connect(environment, &DesignEnvironment::changed, this, &BackupCardView::refreshColors);
+    connect(&environment, &DesignEnvironment::changed, this, &BackupCardView::refreshColors);
     refreshColors();
 }
 
@@ -140,7 +138,7 @@ BackupCardView::~BackupCardView() = default;
 
 void BackupCardView::refreshColors()
 {
-    recolourLabLabels(this, environmentOrDefault(environment()).colorScheme());
+    recolourLabLabels(this, environment().colorScheme());
 }
 
 void BackupCardView::exportBackup()

@@ -46,7 +46,7 @@ public:
     // Asks whether to reset; true only for "重置".
     using ConfirmReset = std::function<bool(QWidget* parent)>;
 
-    BackupCardView(MorvanteelStore& store, platform::DesktopServices& services, DesignEnvironment* environment,
+    BackupCardView(MorvanteelStore& store, platform::DesktopServices& services, DesignEnvironment& environment,
                    QWidget* parent = nullptr);
     ~BackupCardView() override;
 

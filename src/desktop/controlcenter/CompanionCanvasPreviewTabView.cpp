@@ -28,7 +28,7 @@ QStringList displayNames()
 
 } // namespace
 
-CompanionCanvasPreviewTabView::CompanionCanvasPreviewTabView(MorvanteelStore& store, DesignEnvironment* environment,
+CompanionCanvasPreviewTabView::CompanionCanvasPreviewTabView(MorvanteelStore& store, DesignEnvironment& environment,
                                                              QWidget* parent)
     : QWidget(parent)
     , m_store(store)
@@ -83,8 +83,7 @@ CompanionCanvasPreviewTabView::CompanionCanvasPreviewTabView(MorvanteelStore& st
     m_devicePicker->onChoose = [this](int index) { setDevice(allCases<CompanionDeviceKind>().value(index)); };
     m_layoutPicker->onChoose = [this](int index) { chooseLayout(allCases<iOSLayoutMode>().value(index)); };
     connect(&m_store, &MorvanteelStore::preferencesChanged, this, &CompanionCanvasPreviewTabView::refreshLayoutPicker);
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, &CompanionCanvasPreviewTabView::refreshColors);
+    connect(&m_environment, &DesignEnvironment::changed, this, &CompanionCanvasPreviewTabView::refreshColors);
 
     m_devicePicker->setCurrentIndex(int(allCases<CompanionDeviceKind>().indexOf(device())));
     refreshLayoutPicker();
@@ -107,13 +106,9 @@ void CompanionCanvasPreviewTabView::setDevice(CompanionDeviceKind device)
 
 void CompanionCanvasPreviewTabView::chooseLayout(iOSLayoutMode layout)
 {
-    // One field of the preferences as they are now, then the save.
-    GlobalPreferences preferences = m_store.preferences();
-    if (preferences.preferrediOSLayout == layout)
+    if (m_store.preferences().preferrediOSLayout == layout)
         return;
-    preferences.preferrediOSLayout = layout;
-    m_store.setPreferences(std::move(preferences));
-    m_store.save();
+    m_store.setPreferrediOSLayout(layout);
 }
 
 void CompanionCanvasPreviewTabView::refreshLayoutPicker()
@@ -123,7 +118,7 @@ void CompanionCanvasPreviewTabView::refreshLayoutPicker()
 
 void CompanionCanvasPreviewTabView::refreshColors()
 {
-    const ColorScheme scheme = environmentOrDefault(m_environment).colorScheme();
+    const ColorScheme scheme = m_environment.colorScheme();
     m_title->setColor(GlassPalette::primaryForeground(scheme));
     m_subtitle->setColor(GlassPalette::secondaryForeground(scheme));
 }

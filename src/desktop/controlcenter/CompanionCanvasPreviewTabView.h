@@ -29,7 +29,7 @@ public:
     static inline const QString devicePickerName = QStringLiteral("设备");
     static inline const QString layoutPickerName = QStringLiteral("布局");
 
-    CompanionCanvasPreviewTabView(MorvanteelStore& store, DesignEnvironment* environment, QWidget* parent = nullptr);
+    CompanionCanvasPreviewTabView(MorvanteelStore& store, DesignEnvironment& environment, QWidget* parent = nullptr);
     ~CompanionCanvasPreviewTabView() override;
 
     CompanionDeviceKind device() const;
@@ -48,7 +48,7 @@ private:
     void refreshColors();
 
     MorvanteelStore& m_store;
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     GlassTextLabel* m_title;
     GlassTextLabel* m_subtitle;
     CompanionSegmentedPicker* m_devicePicker;

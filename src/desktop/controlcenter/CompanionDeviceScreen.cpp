@@ -108,7 +108,7 @@ FenceTab previewListing(const FenceTab& tab)
 
 } // namespace
 
-CompanionDeviceScreen::CompanionDeviceScreen(MorvanteelStore& store, DesignEnvironment* environment, QWidget* parent)
+CompanionDeviceScreen::CompanionDeviceScreen(MorvanteelStore& store, DesignEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_environment(environment)
@@ -159,8 +159,7 @@ CompanionDeviceScreen::CompanionDeviceScreen(MorvanteelStore& store, DesignEnvir
     connect(&m_store, &MorvanteelStore::activeWorkspaceIDChanged, this, &CompanionDeviceScreen::refreshFences);
     connect(&m_store, &MorvanteelStore::fencesChanged, this, &CompanionDeviceScreen::refreshFences);
     connect(&m_store, &MorvanteelStore::preferencesChanged, this, &CompanionDeviceScreen::refreshLayout);
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
 
     setDevice(CompanionDeviceKind::iPhone);
     refreshWorkspace();
@@ -309,7 +308,7 @@ bool CompanionDeviceScreen::paintUnderlay(QPainter& painter, const CompanionFenc
         offset += w->pos();
     }
     LiquidGlassWallpaperBackdrop::paint(painter, QRectF(rect()).translated(-offset), m_wallpaper,
-                                        environmentOrDefault(m_environment).colorScheme());
+                                        m_environment.colorScheme());
     return true;
 }
 
@@ -329,7 +328,7 @@ void CompanionDeviceScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     LiquidGlassWallpaperBackdrop::paint(painter, QRectF(rect()), m_wallpaper,
-                                        environmentOrDefault(m_environment).colorScheme());
+                                        m_environment.colorScheme());
 }
 
 } // namespace mv

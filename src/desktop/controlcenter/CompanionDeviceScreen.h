@@ -41,7 +41,7 @@ public:
     // read again (see MorvanteelStore::portalHeads).
     static constexpr int portalRecheckMs = 1000;
 
-    CompanionDeviceScreen(MorvanteelStore& store, DesignEnvironment* environment, QWidget* parent = nullptr);
+    CompanionDeviceScreen(MorvanteelStore& store, DesignEnvironment& environment, QWidget* parent = nullptr);
     ~CompanionDeviceScreen() override;
 
     void setDevice(CompanionDeviceKind device);
@@ -77,7 +77,7 @@ private:
     void dropCard(const QUuid& fenceID, const QPointF& translation);
 
     MorvanteelStore& m_store;
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     CompanionDeviceKind m_device = CompanionDeviceKind::iPhone;
     WallpaperPreset m_wallpaper = fallbackWallpaper;
     iOSLayoutMode m_layout = iOSLayoutMode::bentoGrid;

@@ -21,7 +21,7 @@ constexpr double shadowOffsetY = 12;
 
 } // namespace
 
-CompanionDeviceStage::CompanionDeviceStage(CompanionDeviceScreen* screen, DesignEnvironment* environment, QWidget* parent)
+CompanionDeviceStage::CompanionDeviceStage(CompanionDeviceScreen* screen, DesignEnvironment& environment, QWidget* parent)
     : QGraphicsView(parent)
     , m_screen(screen)
     , m_environment(environment)

@@ -19,7 +19,7 @@ class CompanionDeviceStage final : public QGraphicsView {
     Q_OBJECT
 
 public:
-    CompanionDeviceStage(CompanionDeviceScreen* screen, DesignEnvironment* environment, QWidget* parent = nullptr);
+    CompanionDeviceStage(CompanionDeviceScreen* screen, DesignEnvironment& environment, QWidget* parent = nullptr);
     ~CompanionDeviceStage() override;
 
     CompanionDeviceScreen* screen() const { return m_screen; }
@@ -38,7 +38,7 @@ private:
     void fit();
 
     CompanionDeviceScreen* m_screen;
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     QGraphicsPathItem* m_clip;
     QGraphicsProxyWidget* m_proxy;
     double m_scale = 1;

@@ -19,7 +19,7 @@
 
 namespace mv {
 
-CompanionFenceCard::CompanionFenceCard(MorvanteelStore& store, const QUuid& fenceID, DesignEnvironment* environment,
+CompanionFenceCard::CompanionFenceCard(MorvanteelStore& store, const QUuid& fenceID, DesignEnvironment& environment,
                                        QWidget* parent)
     : QWidget(parent)
     , m_store(store)

@@ -38,7 +38,7 @@ public:
     static constexpr int noteMinimumHeight = 130;
     static constexpr int checklistMinimumHeight = 150;
 
-    CompanionFenceCard(MorvanteelStore& store, const QUuid& fenceID, DesignEnvironment* environment,
+    CompanionFenceCard(MorvanteelStore& store, const QUuid& fenceID, DesignEnvironment& environment,
                        QWidget* parent = nullptr);
     ~CompanionFenceCard() override;
 

@@ -7,7 +7,7 @@
 
 namespace mv {
 
-CompanionSegmentedPicker::CompanionSegmentedPicker(DesignEnvironment* environment, const QString& accessibleName,
+CompanionSegmentedPicker::CompanionSegmentedPicker(DesignEnvironment& environment, const QString& accessibleName,
                                                    const QStringList& labels, int width, FenceTintPalette tint,
                                                    QWidget* parent)
     : QWidget(parent)

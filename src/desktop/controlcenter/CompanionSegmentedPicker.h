@@ -20,7 +20,7 @@ class CompanionSegmentedPicker final : public QWidget {
     Q_OBJECT
 
 public:
-    CompanionSegmentedPicker(DesignEnvironment* environment, const QString& accessibleName, const QStringList& labels,
+    CompanionSegmentedPicker(DesignEnvironment& environment, const QString& accessibleName, const QStringList& labels,
                              int width, FenceTintPalette tint, QWidget* parent = nullptr);
 
     void setCurrentIndex(int index);

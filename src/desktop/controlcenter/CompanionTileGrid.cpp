@@ -7,7 +7,7 @@
 
 namespace mv {
 
-CompanionTileGrid::CompanionTileGrid(DesignEnvironment* environment, int capacity, QWidget* parent)
+CompanionTileGrid::CompanionTileGrid(DesignEnvironment& environment, int capacity, QWidget* parent)
     : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

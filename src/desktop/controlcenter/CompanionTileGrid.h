@@ -23,7 +23,7 @@ public:
     static constexpr int spacing = 6;
     static constexpr int minimumColumnWidth = 74;
 
-    CompanionTileGrid(DesignEnvironment* environment, int capacity, QWidget* parent = nullptr);
+    CompanionTileGrid(DesignEnvironment& environment, int capacity, QWidget* parent = nullptr);
 
     // The first entries of a portal head, folders badged "文件夹", files with their size.
     void showEntries(const QList<PortalFileEntry>& entries, FenceTintPalette tint);

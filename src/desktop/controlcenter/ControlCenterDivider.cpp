@@ -11,7 +11,7 @@ QColor controlCenterSeparatorColor(ColorScheme scheme)
     return withOpacity(GlassPalette::primary(scheme), 0.12);
 }
 
-ControlCenterDivider::ControlCenterDivider(DesignEnvironment* environment, double opacity, QWidget* parent)
+ControlCenterDivider::ControlCenterDivider(DesignEnvironment& environment, double opacity, QWidget* parent)
     : QWidget(parent)
     , m_environment(environment)
     , m_opacity(opacity)
@@ -23,7 +23,7 @@ ControlCenterDivider::ControlCenterDivider(DesignEnvironment* environment, doubl
 void ControlCenterDivider::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), withOpacity(controlCenterSeparatorColor(environmentOrDefault(m_environment).colorScheme()),
+    painter.fillRect(rect(), withOpacity(controlCenterSeparatorColor(m_environment.colorScheme()),
                                          m_opacity));
 }
 

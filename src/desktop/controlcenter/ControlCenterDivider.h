@@ -14,13 +14,13 @@ QColor controlCenterSeparatorColor(ColorScheme scheme);
 class ControlCenterDivider final : public QWidget {
     Q_OBJECT
 public:
-    ControlCenterDivider(DesignEnvironment* environment, double opacity, QWidget* parent = nullptr);
+    ControlCenterDivider(DesignEnvironment& environment, double opacity, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     double m_opacity;
 };
 

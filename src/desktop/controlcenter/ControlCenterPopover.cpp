@@ -30,7 +30,7 @@ LiquidGlassSurfaceModifier popoverGlass()
 
 } // namespace
 
-ControlCenterPopover::ControlCenterPopover(DesignEnvironment* environment, const QString& heading, int width,
+ControlCenterPopover::ControlCenterPopover(DesignEnvironment& environment, const QString& heading, int width,
                                            QWidget* parent)
     : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint)
     , m_environment(environment)
@@ -51,8 +51,7 @@ ControlCenterPopover::ControlCenterPopover(DesignEnvironment* environment, const
     m_heading->setText(heading);
     m_column->addWidget(m_heading);
 
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, &ControlCenterPopover::refreshColors);
+    connect(&m_environment, &DesignEnvironment::changed, this, &ControlCenterPopover::refreshColors);
     refreshColors();
 }
 
@@ -137,7 +136,7 @@ void ControlCenterPopover::confirm()
 
 void ControlCenterPopover::refreshColors()
 {
-    const ColorScheme scheme = environmentOrDefault(m_environment).colorScheme();
+    const ColorScheme scheme = m_environment.colorScheme();
     const QColor primary = GlassPalette::primaryForeground(scheme);
     m_heading->setColor(primary);
     for (GlassTextLabel* title : std::as_const(m_pickerTitles))
@@ -159,7 +158,7 @@ void ControlCenterPopover::refreshColors()
 
 void ControlCenterPopover::paintEvent(QPaintEvent*)
 {
-    const DesignEnvironment& environment = environmentOrDefault(m_environment);
+    const DesignEnvironment& environment = m_environment;
     const LiquidGlassSurfaceModifier glass = popoverGlass();
     const QRectF bounds(rect());
     QPainter painter(this);

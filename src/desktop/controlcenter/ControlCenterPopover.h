@@ -28,7 +28,7 @@ public:
     static inline const QString cancelText = QStringLiteral("取消");
     static inline const QString confirmText = QStringLiteral("创建");
 
-    ControlCenterPopover(DesignEnvironment* environment, const QString& heading, int width, QWidget* parent);
+    ControlCenterPopover(DesignEnvironment& environment, const QString& heading, int width, QWidget* parent);
 
     // Opens below `anchor`, centred on it and kept on its screen, and focuses the first field.
     void showBelow(QWidget& anchor);
@@ -40,7 +40,7 @@ public:
     std::function<void()> onConfirm;
 
 protected:
-    DesignEnvironment* environment() const { return m_environment; }
+    DesignEnvironment& environment() const { return m_environment; }
     QVBoxLayout* column() const { return m_column; }
     // A one-line field whose Return confirms, as the prominent button would.
     QLineEdit* addField(const QString& placeholder, QVBoxLayout* into = nullptr);
@@ -70,7 +70,7 @@ private:
     // program.
     void cancelWhenFocusLeft();
 
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     QPointer<QWidget> m_anchor;
     QVBoxLayout* m_column;
     GlassTextLabel* m_heading;

@@ -31,11 +31,6 @@ namespace mv {
 
 namespace {
 
-ColorScheme schemeOf(const DesignEnvironment* environment)
-{
-    return environment ? environment->colorScheme() : ColorScheme::light;
-}
-
 // The window behind the detail area and the sidebar beside it; opaque, as a window's own
 // background is.
 QColor windowBackground(ColorScheme scheme)
@@ -52,7 +47,7 @@ QColor sidebarBackground(ColorScheme scheme)
 // wide, 246 to begin with.
 class SidebarColumn final : public QWidget {
 public:
-    SidebarColumn(DesignEnvironment* environment, QWidget* parent)
+    SidebarColumn(DesignEnvironment& environment, QWidget* parent)
         : QWidget(parent)
         , m_environment(environment)
     {
@@ -66,21 +61,21 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const ColorScheme scheme = schemeOf(m_environment);
+        const ColorScheme scheme = m_environment.colorScheme();
         QPainter painter(this);
         painter.fillRect(rect(), sidebarBackground(scheme));
         painter.fillRect(QRectF(width() - 1, 0, 1, height()), controlCenterSeparatorColor(scheme));
     }
 
 private:
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
 };
 
 // The box behind the status message: a rounded rectangle of radius 10 washed with the primary
 // colour at 0.05.
 class StatusBox final : public QWidget {
 public:
-    StatusBox(DesignEnvironment* environment, QWidget* parent)
+    StatusBox(DesignEnvironment& environment, QWidget* parent)
         : QWidget(parent)
         , m_environment(environment)
     {
@@ -93,11 +88,11 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(LiquidGlassShapeKind::roundedRect(10).path(QRectF(rect())),
-                         withOpacity(GlassPalette::primary(schemeOf(m_environment)), 0.05));
+                         withOpacity(GlassPalette::primary(m_environment.colorScheme()), 0.05));
     }
 
 private:
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
 };
 
 // One page row of the sidebar list: the page's symbol in the accent colour, then its title;
@@ -107,7 +102,7 @@ public:
     static constexpr int rowHeight = 32;
     static constexpr qreal fontSize = 13;
 
-    SidebarPageDelegate(QListWidget* list, DesignEnvironment* environment)
+    SidebarPageDelegate(QListWidget* list, DesignEnvironment& environment)
         : QStyledItemDelegate(list)
         , m_list(list)
         , m_environment(environment)
@@ -124,7 +119,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const ColorScheme scheme = schemeOf(m_environment);
+        const ColorScheme scheme = m_environment.colorScheme();
         const bool selected = index.row() == m_list->currentRow();
         const bool hovered = option.state & QStyle::State_MouseOver;
         const QRectF row = QRectF(option.rect).adjusted(8, 1, -8, -1);
@@ -161,7 +156,7 @@ public:
 
 private:
     QListWidget* m_list;
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     FenceTintPalette m_accent = ControlCenterView::fallbackAccent;
 };
 
@@ -171,14 +166,13 @@ private:
 // and the page above both.
 class ControlCenterDetailArea final : public QWidget {
 public:
-    ControlCenterDetailArea(DesignEnvironment* environment, QWidget* parent)
+    ControlCenterDetailArea(DesignEnvironment& environment, QWidget* parent)
         : QWidget(parent)
         , m_environment(environment)
     {
         setObjectName(QStringLiteral("detailArea"));
         setAttribute(Qt::WA_OpaquePaintEvent);
-        if (m_environment)
-            connect(m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
+        connect(&m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
     }
 
     WallpaperPreset preset() const { return m_preset; }
@@ -193,7 +187,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const ColorScheme scheme = schemeOf(m_environment);
+        const ColorScheme scheme = m_environment.colorScheme();
         QPainter painter(this);
         painter.fillRect(rect(), windowBackground(scheme));
         painter.setOpacity(ControlCenterView::backdropOpacity);
@@ -230,7 +224,7 @@ private:
         return m_wallpaper;
     }
 
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     WallpaperPreset m_preset = ControlCenterView::fallbackWallpaper;
     QImage m_wallpaper;
     QSize m_wallpaperSize;
@@ -256,7 +250,7 @@ QString ControlCenterView::spotSearchButtonTitle(bool withKey)
 
 ControlCenterView::ControlCenterView(MorvanteelStore& store, DesktopPanelManager& panelManager,
                                      platform::DesktopServices& services, ControlCenterTabBinding selectedTab,
-                                     DesktopCommands& commands, DesignEnvironment* environment, PageFactory makePage,
+                                     DesktopCommands& commands, DesignEnvironment& environment, PageFactory makePage,
                                      QWidget* parent)
     : QWidget(parent)
     , m_store(store)
@@ -290,8 +284,7 @@ ControlCenterView::ControlCenterView(MorvanteelStore& store, DesktopPanelManager
     connect(&m_store, &MorvanteelStore::lastStatusMessageChanged, this, &ControlCenterView::refreshStatus);
     if (m_selectedTab.observe)
         m_selectedTab.observe(this, [this] { refreshSelectedPage(); });
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, &ControlCenterView::refreshColors);
+    connect(&m_environment, &DesignEnvironment::changed, this, &ControlCenterView::refreshColors);
 
     refreshColors();
     refreshAccent();
@@ -439,7 +432,7 @@ QWidget* ControlCenterView::makePlaceholderPage(ControlCenterTab tab, const Cont
     column->setContentsMargins(28, 24, 28, 24);
     auto* heading = makeGlassTextLabel(title(tab), designFont(20, QFont::Bold), page);
     heading->setObjectName(QStringLiteral("pageTitle"));
-    heading->setColor(GlassPalette::primaryForeground(schemeOf(inputs.environment)));
+    heading->setColor(GlassPalette::primaryForeground(inputs.environment.colorScheme()));
     column->addWidget(heading);
     column->addStretch(1);
     return page;
@@ -464,7 +457,7 @@ ControlCenterPageInputs ControlCenterView::pageInputs()
 
 void ControlCenterView::inspectAppearance(const QUuid& fenceID)
 {
-    m_store.setSelectedFenceID(fenceID);
+    m_store.selectFence(fenceID);
     if (m_selectedTab.write)
         m_selectedTab.write(ControlCenterTab::appearance);
     refreshSelectedPage();
@@ -577,7 +570,7 @@ void ControlCenterView::refreshStatus()
 
 void ControlCenterView::refreshColors()
 {
-    const ColorScheme scheme = schemeOf(m_environment);
+    const ColorScheme scheme = m_environment.colorScheme();
     m_productLabel->setColor(GlassPalette::primaryForeground(scheme));
     for (GlassTextLabel* label : {m_subtitleLabel, m_quickControlsHeading, m_statusLabel})
         label->setColor(GlassPalette::secondaryForeground(scheme));

@@ -33,7 +33,7 @@ class QuickControlSwitch;
 struct ControlCenterPageInputs {
     MorvanteelStore& store;
     DesktopPanelManager& panelManager;
-    DesignEnvironment* environment;
+    DesignEnvironment& environment;
     // "调色" on a fence: selects the fence and shows the appearance page.
     std::function<void(const QUuid& fenceID)> onInspectAppearance;
     // SpotSearch, shown from a page's search button.
@@ -78,7 +78,7 @@ public:
     // The SpotSearch buttons (the sidebar's and a page's) and quitting (Ctrl+Q in the window,
     // the sidebar's quit button) go through `commands`.
     ControlCenterView(MorvanteelStore& store, DesktopPanelManager& panelManager, platform::DesktopServices& services,
-                      ControlCenterTabBinding selectedTab, DesktopCommands& commands, DesignEnvironment* environment,
+                      ControlCenterTabBinding selectedTab, DesktopCommands& commands, DesignEnvironment& environment,
                       PageFactory makePage = {}, QWidget* parent = nullptr);
     ~ControlCenterView() override;
 
@@ -128,7 +128,7 @@ private:
     platform::DesktopServices& m_services;
     ControlCenterTabBinding m_selectedTab;
     DesktopCommands& m_commands;
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     PageFactory m_makePage;
 
     QSplitter* m_split = nullptr;

@@ -51,7 +51,7 @@ qreal drawHeadCut(QPainter& painter, const QString& text, qreal x, qreal top, qr
 
 } // namespace
 
-DryRunPlanDelegate::DryRunPlanDelegate(DesignEnvironment* environment, QObject* parent)
+DryRunPlanDelegate::DryRunPlanDelegate(DesignEnvironment& environment, QObject* parent)
     : QStyledItemDelegate(parent)
     , m_environment(environment)
 {
@@ -69,7 +69,7 @@ QSize DryRunPlanDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 
 void DryRunPlanDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const ColorScheme scheme = environmentOrDefault(m_environment).colorScheme();
+    const ColorScheme scheme = m_environment.colorScheme();
     const QRectF row(option.rect.left(), option.rect.top(), option.rect.width(), rowHeight());
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

@@ -18,7 +18,7 @@ public:
     static constexpr qreal rowGap = 8;
     static inline const QString conflictBadgeText = QStringLiteral("冲突自动重命名");
 
-    explicit DryRunPlanDelegate(DesignEnvironment* environment, QObject* parent = nullptr);
+    explicit DryRunPlanDelegate(DesignEnvironment& environment, QObject* parent = nullptr);
 
     // The height of a row without the gap below it.
     static int rowHeight();
@@ -28,7 +28,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
 };
 
 } // namespace mv

@@ -4,7 +4,7 @@
 
 namespace mv {
 
-DryRunPlanListView::DryRunPlanListView(DesignEnvironment* environment, QWidget* parent)
+DryRunPlanListView::DryRunPlanListView(DesignEnvironment& environment, QWidget* parent)
     : QListView(parent)
 {
     setObjectName(QStringLiteral("planList"));
@@ -17,8 +17,7 @@ DryRunPlanListView::DryRunPlanListView(DesignEnvironment* environment, QWidget* 
     setFocusPolicy(Qt::NoFocus);
     viewport()->setAutoFillBackground(false);
     setItemDelegate(new DryRunPlanDelegate(environment, this));
-    if (environment)
-        connect(environment, &DesignEnvironment::changed, viewport(), qOverload<>(&QWidget::update));
+    connect(&environment, &DesignEnvironment::changed, viewport(), qOverload<>(&QWidget::update));
 }
 
 } // namespace mv

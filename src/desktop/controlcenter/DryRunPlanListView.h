@@ -12,7 +12,7 @@ namespace mv {
 class DryRunPlanListView final : public QListView {
     Q_OBJECT
 public:
-    explicit DryRunPlanListView(DesignEnvironment* environment, QWidget* parent = nullptr);
+    explicit DryRunPlanListView(DesignEnvironment& environment, QWidget* parent = nullptr);
 };
 
 } // namespace mv

@@ -17,7 +17,7 @@ namespace mv {
 
 namespace {
 
-LiquidGlassPillButton* makeCardButton(DesignEnvironment* environment, const QString& name, const QString& title,
+LiquidGlassPillButton* makeCardButton(DesignEnvironment& environment, const QString& name, const QString& title,
                                       const QString& symbol, std::function<void()>& callback, QWidget* parent)
 {
     auto* button = new LiquidGlassPillButton(environment, title, symbol, FenceTintPalette::crystal, parent);
@@ -32,12 +32,11 @@ LiquidGlassPillButton* makeCardButton(DesignEnvironment* environment, const QStr
 
 } // namespace
 
-FenceCardView::FenceCardView(DesignEnvironment* environment, const QUuid& fenceID, QWidget* parent)
+FenceCardView::FenceCardView(DesignEnvironment& environment, const QUuid& fenceID, QWidget* parent)
     : LiquidGlassSurfaceFrame(environment, parent)
     , m_fenceID(fenceID)
 {
-    if (environment)
-        connect(environment, &DesignEnvironment::changed, this, &FenceCardView::refreshColors);
+    connect(&environment, &DesignEnvironment::changed, this, &FenceCardView::refreshColors);
 }
 
 void FenceCardView::makeContent() const
@@ -45,7 +44,7 @@ void FenceCardView::makeContent() const
     if (hasContent())
         return;
     auto* self = const_cast<FenceCardView*>(this);
-    DesignEnvironment* environment = self->environment();
+    DesignEnvironment& environment = self->environment();
     auto* column = new QVBoxLayout(self);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
@@ -107,10 +106,10 @@ namespace {
 
 // A made card's sizes: every card's parts lay out alike, whatever they say, so they are
 // measured once on a card of none's.
-const std::pair<QSize, QSize>& madeCardSizes()
+const std::pair<QSize, QSize>& madeCardSizes(DesignEnvironment& environment)
 {
-    static const std::pair<QSize, QSize> sizes = [] {
-        const FenceCardView probe(nullptr, QUuid());
+    static const std::pair<QSize, QSize> sizes = [&environment] {
+        const FenceCardView probe(environment, QUuid());
         probe.makeContent();
         return std::pair(probe.sizeHint(), probe.minimumSizeHint());
     }();
@@ -121,12 +120,12 @@ const std::pair<QSize, QSize>& madeCardSizes()
 
 QSize FenceCardView::sizeHint() const
 {
-    return hasContent() ? LiquidGlassSurfaceFrame::sizeHint() : madeCardSizes().first;
+    return hasContent() ? LiquidGlassSurfaceFrame::sizeHint() : madeCardSizes(environment()).first;
 }
 
 QSize FenceCardView::minimumSizeHint() const
 {
-    return hasContent() ? LiquidGlassSurfaceFrame::minimumSizeHint() : madeCardSizes().second;
+    return hasContent() ? LiquidGlassSurfaceFrame::minimumSizeHint() : madeCardSizes(environment()).second;
 }
 
 void FenceCardView::paintEvent(QPaintEvent* event)
@@ -175,7 +174,7 @@ void FenceCardView::refreshColors() const
 {
     if (!hasContent())
         return;
-    const ColorScheme scheme = environmentOrDefault(environment()).colorScheme();
+    const ColorScheme scheme = environment().colorScheme();
     m_title->setColor(GlassPalette::primaryForeground(scheme));
     m_detail->setColor(GlassPalette::secondaryForeground(scheme));
     m_menuButton->setSymbol(QStringLiteral("ellipsis.circle"), 14, GlassPalette::primaryForeground(scheme));

@@ -29,7 +29,7 @@ public:
     static inline const QString revealText = QStringLiteral("定位");
     static inline const QString inspectText = QStringLiteral("调色");
 
-    FenceCardView(DesignEnvironment* environment, const QUuid& fenceID, QWidget* parent = nullptr);
+    FenceCardView(DesignEnvironment& environment, const QUuid& fenceID, QWidget* parent = nullptr);
 
     const QUuid& fenceID() const { return m_fenceID; }
     // Updates what differs from what is shown.

@@ -31,15 +31,14 @@ namespace {
 // radius 20.
 class PreviewStage final : public QWidget {
 public:
-    PreviewStage(DesignEnvironment* environment, std::function<WallpaperPreset()> preset, QWidget* parent)
+    PreviewStage(DesignEnvironment& environment, std::function<WallpaperPreset()> preset, QWidget* parent)
         : QWidget(parent)
         , m_environment(environment)
         , m_preset(std::move(preset))
     {
         setObjectName(QStringLiteral("fenceLabPreview"));
         setFixedSize(FenceLabSectionView::previewSize);
-        if (m_environment)
-            connect(m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
+        connect(&m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
     }
 
 protected:
@@ -49,11 +48,11 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setClipPath(LiquidGlassShapeKind::roundedRect(20).path(QRectF(rect())));
         LiquidGlassWallpaperBackdrop::paint(painter, QRectF(rect()), m_preset(),
-                                            environmentOrDefault(m_environment).colorScheme());
+                                            m_environment.colorScheme());
     }
 
 private:
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     std::function<WallpaperPreset()> m_preset;
 };
 
@@ -88,7 +87,7 @@ QString FenceLabSectionView::scaleText(double scale)
     return QString::asprintf("%.2fx", scale);
 }
 
-FenceLabSectionView::FenceLabSectionView(MorvanteelStore& store, DesignEnvironment* environment, QWidget* parent)
+FenceLabSectionView::FenceLabSectionView(MorvanteelStore& store, DesignEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_environment(environment)
@@ -109,8 +108,7 @@ FenceLabSectionView::FenceLabSectionView(MorvanteelStore& store, DesignEnvironme
     connect(&m_store, &MorvanteelStore::activeWorkspaceIDChanged, this, &FenceLabSectionView::refresh);
     connect(&m_store, &MorvanteelStore::workspacesChanged, this, &FenceLabSectionView::refresh);
     connect(&m_store, &MorvanteelStore::preferencesChanged, this, &FenceLabSectionView::refresh);
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, &FenceLabSectionView::refreshColors);
+    connect(&m_environment, &DesignEnvironment::changed, this, &FenceLabSectionView::refreshColors);
     refreshColors();
     refresh();
 }
@@ -322,7 +320,7 @@ void FenceLabSectionView::chooseFence(int index)
 {
     const QUuid id = m_picker->itemData(index).toUuid();
     if (!id.isNull())
-        m_store.setSelectedFenceID(id);
+        m_store.selectFence(id);
 }
 
 void FenceLabSectionView::refresh()
@@ -412,7 +410,7 @@ WallpaperPreset FenceLabSectionView::previewWallpaper() const
 
 void FenceLabSectionView::refreshColors()
 {
-    const ColorScheme scheme = environmentOrDefault(m_environment).colorScheme();
+    const ColorScheme scheme = m_environment.colorScheme();
     recolourLabLabels(this, scheme);
     // The picker is the platform's own; it takes the page's scheme, not the application's.
     QPalette palette = QApplication::palette(m_picker);

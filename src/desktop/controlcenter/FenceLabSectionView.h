@@ -51,7 +51,7 @@ public:
     static QString pointText(double points);      // 10.7 → "10 pt"
     static QString scaleText(double scale);       // 1.0 → "1.00x"
 
-    FenceLabSectionView(MorvanteelStore& store, DesignEnvironment* environment, QWidget* parent = nullptr);
+    FenceLabSectionView(MorvanteelStore& store, DesignEnvironment& environment, QWidget* parent = nullptr);
     ~FenceLabSectionView() override;
 
     // The fence shown: the store's selected fence when it is active, else the first active one.
@@ -99,7 +99,7 @@ private:
     void refreshColors();
 
     MorvanteelStore& m_store;
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     QUuid m_fenceID;
 
     QComboBox* m_picker = nullptr;

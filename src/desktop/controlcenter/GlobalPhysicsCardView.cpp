@@ -22,7 +22,7 @@ QString GlobalPhysicsCardView::thresholdText(double threshold)
     return QStringLiteral("磁吸阈值 (") + FenceLabSectionView::pointText(threshold) + u')';
 }
 
-GlobalPhysicsCardView::GlobalPhysicsCardView(MorvanteelStore& store, DesignEnvironment* environment, QWidget* parent)
+GlobalPhysicsCardView::GlobalPhysicsCardView(MorvanteelStore& store, DesignEnvironment& environment, QWidget* parent)
     : LiquidGlassSurfaceFrame(environment, parent)
     , m_store(store)
 {
@@ -56,38 +56,37 @@ GlobalPhysicsCardView::GlobalPhysicsCardView(MorvanteelStore& store, DesignEnvir
 
     m_snappingSwitch = new QuickControlSwitch(environment, snappingTitle, this);
     connect(m_snappingSwitch, &QAbstractButton::clicked, this, [this](bool on) {
-        writePreference([on](GlobalPreferences& preferences) { preferences.magneticSnappingEnabled = on; });
+        writePreference([this, on] { m_store.setMagneticSnappingEnabled(on); });
     });
     column->addWidget(m_snappingSwitch);
 
     m_gapSlider = new LabSlider(environment, 4, 32, 1);
     connect(m_gapSlider, &LabSlider::valueEdited, this, [this](double value) {
-        writePreference([value](GlobalPreferences& preferences) { preferences.snapGap = value; });
+        writePreference([this, value] { m_store.setSnapGap(value); });
     });
     column->addWidget(sliderRow(m_gapLabel, m_gapSlider));
     m_thresholdSlider = new LabSlider(environment, 4, 30, 1);
     connect(m_thresholdSlider, &LabSlider::valueEdited, this, [this](double value) {
-        writePreference([value](GlobalPreferences& preferences) { preferences.snapThreshold = value; });
+        writePreference([this, value] { m_store.setSnapThreshold(value); });
     });
     column->addWidget(sliderRow(m_thresholdLabel, m_thresholdSlider));
 
     m_chameleonSwitch = new QuickControlSwitch(environment, chameleonTitle, this);
     connect(m_chameleonSwitch, &QAbstractButton::clicked, this, [this](bool on) {
-        writePreference([on](GlobalPreferences& preferences) { preferences.chameleonGlobalEnabled = on; });
+        writePreference([this, on] { m_store.setChameleonGlobalEnabled(on); });
     });
     column->addWidget(m_chameleonSwitch);
     // Stored and offered; nothing consults it yet.
     m_autoTidySwitch = new QuickControlSwitch(environment, autoTidyTitle, this);
     connect(m_autoTidySwitch, &QAbstractButton::clicked, this, [this](bool on) {
-        writePreference([on](GlobalPreferences& preferences) { preferences.autoTidyOnDrop = on; });
+        writePreference([this, on] { m_store.setAutoTidyOnDrop(on); });
     });
     column->addWidget(m_autoTidySwitch);
 
     connect(&m_store, &MorvanteelStore::preferencesChanged, this, &GlobalPhysicsCardView::refreshPreferences);
     connect(&m_store, &MorvanteelStore::workspacesChanged, this, &GlobalPhysicsCardView::refreshWorkspace);
     connect(&m_store, &MorvanteelStore::activeWorkspaceIDChanged, this, &GlobalPhysicsCardView::refreshWorkspace);
-    if (environment)
-        connect(environment, &DesignEnvironment::changed, this, &GlobalPhysicsCardView::refreshColors);
+    connect(&environment, &DesignEnvironment::changed, this, &GlobalPhysicsCardView::refreshColors);
     refreshColors();
     refreshPreferences();
     refreshWorkspace();
@@ -113,12 +112,9 @@ LabSwatchButton* GlobalPhysicsCardView::wallpaperSwatch(WallpaperPreset preset) 
     return m_wallpaperSwatches.value(allCases<WallpaperPreset>().indexOf(preset));
 }
 
-void GlobalPhysicsCardView::writePreference(const std::function<void(GlobalPreferences&)>& change)
+void GlobalPhysicsCardView::writePreference(const std::function<void()>& write)
 {
-    GlobalPreferences preferences = m_store.preferences();
-    change(preferences);
-    if (m_store.setPreferences(std::move(preferences)))
-        m_store.save();
+    write();
     // A refused or unchanged value: the controls go back to what is stored.
     refreshPreferences();
 }
@@ -160,7 +156,7 @@ void GlobalPhysicsCardView::refreshWorkspace()
 
 void GlobalPhysicsCardView::refreshColors()
 {
-    recolourLabLabels(this, environmentOrDefault(environment()).colorScheme());
+    recolourLabLabels(this, environment().colorScheme());
 }
 
 } // namespace mv

@@ -31,7 +31,7 @@ public:
     static QString gapText(double gap);
     static QString thresholdText(double threshold);
 
-    GlobalPhysicsCardView(MorvanteelStore& store, DesignEnvironment* environment, QWidget* parent = nullptr);
+    GlobalPhysicsCardView(MorvanteelStore& store, DesignEnvironment& environment, QWidget* parent = nullptr);
     ~GlobalPhysicsCardView() override;
 
     QWidget* wallpaperBlock() const { return m_wallpaperBlock; }
@@ -47,8 +47,8 @@ public:
 
 private:
     QWidget* sliderRow(GlassTextLabel*& label, LabSlider* slider);
-    // Re-reads the preferences, changes one field and saves.
-    void writePreference(const std::function<void(GlobalPreferences&)>& change);
+    // Has the store change one preference, then shows what is stored.
+    void writePreference(const std::function<void()>& write);
     void chooseWallpaper(WallpaperPreset preset);
 
     void refreshPreferences();

@@ -22,11 +22,6 @@ namespace {
 // Positions of a continuous slider: finer than any pointer can choose.
 constexpr int continuousPositions = 1000;
 
-ColorScheme schemeOf(const QPointer<DesignEnvironment>& environment)
-{
-    return environmentOrDefault(environment).colorScheme();
-}
-
 const char* const labelStyleProperty = "labLabelStyle";
 
 } // namespace
@@ -63,7 +58,7 @@ void showChecked(QAbstractButton* control, bool on)
 
 // -- slider -----------------------------------------------------------------------------------
 
-LabSlider::LabSlider(DesignEnvironment* environment, double minimum, double maximum, double step, QWidget* parent)
+LabSlider::LabSlider(DesignEnvironment& environment, double minimum, double maximum, double step, QWidget* parent)
     : QSlider(Qt::Horizontal, parent)
     , m_environment(environment)
     , m_minimum(minimum)
@@ -77,8 +72,7 @@ LabSlider::LabSlider(DesignEnvironment* environment, double minimum, double maxi
     scrollPageWithWheelUnlessFocused(this);
     setAttribute(Qt::WA_Hover);
     connect(this, &QSlider::valueChanged, this, [this] { Q_EMIT valueEdited(currentValue()); });
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
 }
 
 double LabSlider::currentValue() const
@@ -123,7 +117,7 @@ QSize LabSlider::sizeHint() const
 
 void LabSlider::paintEvent(QPaintEvent*)
 {
-    const ColorScheme scheme = schemeOf(m_environment);
+    const ColorScheme scheme = m_environment.colorScheme();
     QStyleOptionSlider option;
     initStyleOption(&option);
     // The handle lies where the style takes the pointer for it.
@@ -154,7 +148,7 @@ void LabSlider::paintEvent(QPaintEvent*)
 
 // -- swatches -----------------------------------------------------------------------------------
 
-LabSwatchButton::LabSwatchButton(DesignEnvironment* environment, bool circle, QSize size, QWidget* parent)
+LabSwatchButton::LabSwatchButton(DesignEnvironment& environment, bool circle, QSize size, QWidget* parent)
     : QAbstractButton(parent)
     , m_environment(environment)
     , m_circle(circle)
@@ -163,11 +157,10 @@ LabSwatchButton::LabSwatchButton(DesignEnvironment* environment, bool circle, QS
     setFixedSize(size);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
 }
 
-LabSwatchButton* LabSwatchButton::tintSwatch(DesignEnvironment* environment, FenceTintPalette tint, QWidget* parent)
+LabSwatchButton* LabSwatchButton::tintSwatch(DesignEnvironment& environment, FenceTintPalette tint, QWidget* parent)
 {
     auto* swatch = new LabSwatchButton(environment, true, QSize(24, 24), parent);
     swatch->m_colors.fill(swiftUIColor(tint));
@@ -176,7 +169,7 @@ LabSwatchButton* LabSwatchButton::tintSwatch(DesignEnvironment* environment, Fen
     return swatch;
 }
 
-LabSwatchButton* LabSwatchButton::wallpaperSwatch(DesignEnvironment* environment, WallpaperPreset preset,
+LabSwatchButton* LabSwatchButton::wallpaperSwatch(DesignEnvironment& environment, WallpaperPreset preset,
                                                   QWidget* parent)
 {
     auto* swatch = new LabSwatchButton(environment, false, QSize(56, 34), parent);
@@ -214,7 +207,7 @@ void LabSwatchButton::paintEvent(QPaintEvent*)
         painter.drawPath(inner.path(bounds.adjusted(inset, inset, -inset, -inset)));
     }
     if (hasFocus()) {
-        painter.setPen(QPen(withOpacity(GlassPalette::primary(schemeOf(m_environment)), 0.5), 1));
+        painter.setPen(QPen(withOpacity(GlassPalette::primary(m_environment.colorScheme()), 0.5), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape.path(bounds.adjusted(0.5, 0.5, -0.5, -0.5)));
     }
@@ -222,15 +215,14 @@ void LabSwatchButton::paintEvent(QPaintEvent*)
 
 // -- segmented picker ---------------------------------------------------------------------------
 
-LabSegmentedPicker::LabSegmentedPicker(DesignEnvironment* environment, QStringList titles, QWidget* parent)
+LabSegmentedPicker::LabSegmentedPicker(DesignEnvironment& environment, QStringList titles, QWidget* parent)
     : QWidget(parent)
     , m_environment(environment)
     , m_titles(std::move(titles))
 {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
 }
 
 void LabSegmentedPicker::showIndex(int index)
@@ -262,7 +254,7 @@ QRect LabSegmentedPicker::segmentRect(int index) const
 
 void LabSegmentedPicker::paintEvent(QPaintEvent*)
 {
-    const ColorScheme scheme = schemeOf(m_environment);
+    const ColorScheme scheme = m_environment.colorScheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(LiquidGlassShapeKind::roundedRect(7).path(QRectF(rect())),

@@ -33,7 +33,7 @@ class LabSlider final : public QSlider {
     Q_OBJECT
 public:
     // `step` 0: continuous, in fine steps the user cannot tell apart.
-    LabSlider(DesignEnvironment* environment, double minimum, double maximum, double step, QWidget* parent = nullptr);
+    LabSlider(DesignEnvironment& environment, double minimum, double maximum, double step, QWidget* parent = nullptr);
 
     double minimumValue() const { return m_minimum; }
     double maximumValue() const { return m_maximum; }
@@ -55,7 +55,7 @@ protected:
 private:
     int positionOf(double value) const;
 
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     double m_minimum;
     double m_maximum;
     FenceTintPalette m_tint = FenceTintPalette::cerulean;
@@ -68,9 +68,9 @@ class LabSwatchButton final : public QAbstractButton {
     Q_OBJECT
 public:
     // A tint's circle, 24 × 24.
-    static LabSwatchButton* tintSwatch(DesignEnvironment* environment, FenceTintPalette tint, QWidget* parent);
+    static LabSwatchButton* tintSwatch(DesignEnvironment& environment, FenceTintPalette tint, QWidget* parent);
     // A wallpaper's gradient, 56 × 34, corner radius 10.
-    static LabSwatchButton* wallpaperSwatch(DesignEnvironment* environment, WallpaperPreset preset, QWidget* parent);
+    static LabSwatchButton* wallpaperSwatch(DesignEnvironment& environment, WallpaperPreset preset, QWidget* parent);
 
     void setCurrent(bool current);
     bool isCurrent() const { return m_current; }
@@ -83,9 +83,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    LabSwatchButton(DesignEnvironment* environment, bool circle, QSize size, QWidget* parent);
+    LabSwatchButton(DesignEnvironment& environment, bool circle, QSize size, QWidget* parent);
 
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     bool m_circle;
     QSize m_size;
     std::array<QColor, 4> m_colors{};
@@ -97,7 +97,7 @@ private:
 class LabSegmentedPicker final : public QWidget {
     Q_OBJECT
 public:
-    LabSegmentedPicker(DesignEnvironment* environment, QStringList titles, QWidget* parent = nullptr);
+    LabSegmentedPicker(DesignEnvironment& environment, QStringList titles, QWidget* parent = nullptr);
 
     int currentIndex() const { return m_current; }
     // Shows `index` as current without telling anyone.
@@ -115,7 +115,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     QStringList m_titles;
     int m_current = 0;
 };

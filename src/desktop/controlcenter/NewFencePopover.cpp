@@ -20,7 +20,7 @@ void setFieldText(QLineEdit& field, const QString& text)
 
 } // namespace
 
-NewFencePopover::NewFencePopover(DesignEnvironment* environment, QWidget* parent)
+NewFencePopover::NewFencePopover(DesignEnvironment& environment, QWidget* parent)
     : ControlCenterPopover(environment, heading, 340, parent)
 {
     setObjectName(QStringLiteral("newFencePopover"));

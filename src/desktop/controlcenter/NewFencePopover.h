@@ -25,7 +25,7 @@ public:
     static inline const QString pathPlaceholder = QStringLiteral("文件夹路径");
     static inline const QString chooseFolderText = QStringLiteral("选择…");
 
-    explicit NewFencePopover(DesignEnvironment* environment, QWidget* parent = nullptr);
+    explicit NewFencePopover(DesignEnvironment& environment, QWidget* parent = nullptr);
 
     QString title() const;
     FenceKind kind() const;

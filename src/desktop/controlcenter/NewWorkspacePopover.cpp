@@ -7,7 +7,7 @@
 
 namespace mv {
 
-NewWorkspacePopover::NewWorkspacePopover(DesignEnvironment* environment, QWidget* parent)
+NewWorkspacePopover::NewWorkspacePopover(DesignEnvironment& environment, QWidget* parent)
     : ControlCenterPopover(environment, heading, 280, parent)
 {
     setObjectName(QStringLiteral("newWorkspacePopover"));

@@ -18,7 +18,7 @@ public:
     static inline const QString tintPickerTitle = QStringLiteral("主题色调");
     static inline const QString wallpaperPickerTitle = QStringLiteral("背景光影");
 
-    explicit NewWorkspacePopover(DesignEnvironment* environment, QWidget* parent = nullptr);
+    explicit NewWorkspacePopover(DesignEnvironment& environment, QWidget* parent = nullptr);
 
     QString name() const;
     FenceTintPalette tint() const;

@@ -18,7 +18,7 @@ constexpr qreal knobInset = 1.5;
 
 } // namespace
 
-QuickControlSwitch::QuickControlSwitch(DesignEnvironment* environment, const QString& label, QWidget* parent)
+QuickControlSwitch::QuickControlSwitch(DesignEnvironment& environment, const QString& label, QWidget* parent)
     : QAbstractButton(parent)
     , m_environment(environment)
 {
@@ -29,8 +29,7 @@ QuickControlSwitch::QuickControlSwitch(DesignEnvironment* environment, const QSt
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
 }
 
 QRectF QuickControlSwitch::trackRect(const QRectF& bounds)
@@ -56,8 +55,8 @@ QSize QuickControlSwitch::minimumSizeHint() const
 
 void QuickControlSwitch::paintEvent(QPaintEvent*)
 {
-    const ColorScheme scheme = m_environment ? m_environment->colorScheme() : ColorScheme::light;
-    const bool reduceTransparency = m_environment && m_environment->reduceTransparency();
+    const ColorScheme scheme = m_environment.colorScheme();
+    const bool reduceTransparency = m_environment.reduceTransparency();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());

@@ -17,7 +17,7 @@ public:
     static constexpr QSize trackSize{30, 17};
     static constexpr qreal labelFontSize = 12;
 
-    QuickControlSwitch(DesignEnvironment* environment, const QString& label, QWidget* parent = nullptr);
+    QuickControlSwitch(DesignEnvironment& environment, const QString& label, QWidget* parent = nullptr);
 
     // Where the switch itself lies, on the trailing edge of `bounds`.
     static QRectF trackRect(const QRectF& bounds);
@@ -32,7 +32,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     bool m_hovered = false;
 };
 

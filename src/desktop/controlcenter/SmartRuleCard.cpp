@@ -36,7 +36,7 @@ constexpr int priorityStep = 5;
 
 ColorScheme schemeOf(const LiquidGlassSurfaceFrame* frame)
 {
-    return environmentOrDefault(frame->environment()).colorScheme();
+    return frame->environment().colorScheme();
 }
 
 // A picker at the small control size: the list shows every row, the text follows the font.
@@ -111,7 +111,7 @@ void SmartRuleConditionRow::setColors(const QColor& secondary)
 }
 
 SmartRuleCard::SmartRuleCard(MorvanteelStore& store, platform::DesktopServices& services,
-                             DesignEnvironment* environment, const QUuid& ruleID, QWidget* parent)
+                             DesignEnvironment& environment, const QUuid& ruleID, QWidget* parent)
     : LiquidGlassSurfaceFrame(environment, parent)
     , m_store(store)
     , m_services(services)
@@ -275,8 +275,7 @@ SmartRuleCard::SmartRuleCard(MorvanteelStore& store, platform::DesktopServices& 
         write([](SmartRule& rule) { rule.conditions.append(SmartRulesEngine::newCondition()); }, After::save);
     });
 
-    if (environment)
-        connect(environment, &DesignEnvironment::changed, this, &SmartRuleCard::refreshColors);
+    connect(&environment, &DesignEnvironment::changed, this, &SmartRuleCard::refreshColors);
     refreshColors();
 }
 

@@ -71,7 +71,7 @@ public:
     static inline const QString chooseTargetFolderTitle = QStringLiteral("选择规则的目标文件夹");
     static inline const QString subfolderOverriddenHint = QStringLiteral("已指定目标文件夹，子目录不适用");
 
-    SmartRuleCard(MorvanteelStore& store, platform::DesktopServices& services, DesignEnvironment* environment,
+    SmartRuleCard(MorvanteelStore& store, platform::DesktopServices& services, DesignEnvironment& environment,
                   const QUuid& ruleID, QWidget* parent = nullptr);
 
     const QUuid& ruleID() const { return m_ruleID; }

@@ -56,7 +56,7 @@ QString SmartRulesAndDryRunTabView::recentOperationText(const QString& label)
 }
 
 SmartRulesAndDryRunTabView::SmartRulesAndDryRunTabView(MorvanteelStore& store, platform::DesktopServices& services,
-                                                       DesignEnvironment* environment, QWidget* parent)
+                                                       DesignEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_environment(environment)
@@ -92,8 +92,7 @@ SmartRulesAndDryRunTabView::SmartRulesAndDryRunTabView(MorvanteelStore& store, p
     connect(&m_store, &MorvanteelStore::fencesChanged, this, &SmartRulesAndDryRunTabView::refreshRules);
     connect(&m_store, &MorvanteelStore::undoStackChanged, this, &SmartRulesAndDryRunTabView::refreshHistory);
     connect(&m_store, &MorvanteelStore::redoStackChanged, this, &SmartRulesAndDryRunTabView::refreshHistory);
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, &SmartRulesAndDryRunTabView::refreshColors);
+    connect(&m_environment, &DesignEnvironment::changed, this, &SmartRulesAndDryRunTabView::refreshColors);
 
     refreshColors();
     refreshSource();
@@ -457,7 +456,7 @@ void SmartRulesAndDryRunTabView::refreshSource()
 
 void SmartRulesAndDryRunTabView::refreshColors()
 {
-    const ColorScheme scheme = environmentOrDefault(m_environment).colorScheme();
+    const ColorScheme scheme = m_environment.colorScheme();
     const QColor primary = GlassPalette::primaryForeground(scheme);
     const QColor secondary = GlassPalette::secondaryForeground(scheme);
     for (GlassTextLabel* label : {m_title, m_rulesHeading, m_planTitle})

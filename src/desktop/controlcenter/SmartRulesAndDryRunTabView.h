@@ -51,7 +51,7 @@ public:
     static constexpr int subtitleLines = 3;
 
     SmartRulesAndDryRunTabView(MorvanteelStore& store, platform::DesktopServices& services,
-                               DesignEnvironment* environment, QWidget* parent = nullptr);
+                               DesignEnvironment& environment, QWidget* parent = nullptr);
     ~SmartRulesAndDryRunTabView() override;
 
     // The folder the plan is built from: the one picked, else the store's demo folder.
@@ -118,7 +118,7 @@ private:
     SmartRuleCard* makeCard(const QUuid& ruleID);
 
     MorvanteelStore& m_store;
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     platform::DesktopServices& m_services;
     std::optional<QString> m_selectedSourceDirectory;
     std::optional<DryRunMovePlan> m_plan;

@@ -14,7 +14,7 @@
 
 namespace mv {
 
-WorkspaceCardView::WorkspaceCardView(DesignEnvironment* environment, const QUuid& workspaceID, QWidget* parent)
+WorkspaceCardView::WorkspaceCardView(DesignEnvironment& environment, const QUuid& workspaceID, QWidget* parent)
     : LiquidGlassSurfaceFrame(environment, parent)
     , m_workspaceID(workspaceID)
 {
@@ -57,8 +57,7 @@ WorkspaceCardView::WorkspaceCardView(DesignEnvironment* environment, const QUuid
     m_detail->setFont(designFont(11));
     column->addWidget(m_detail);
 
-    if (environment)
-        connect(environment, &DesignEnvironment::changed, this, &WorkspaceCardView::refreshColors);
+    connect(&environment, &DesignEnvironment::changed, this, &WorkspaceCardView::refreshColors);
     refreshColors();
 }
 
@@ -121,7 +120,7 @@ void WorkspaceCardView::keyPressEvent(QKeyEvent* event)
 
 void WorkspaceCardView::refreshColors()
 {
-    const ColorScheme scheme = environmentOrDefault(environment()).colorScheme();
+    const ColorScheme scheme = environment().colorScheme();
     m_name->setColor(GlassPalette::primaryForeground(scheme));
     m_detail->setColor(GlassPalette::secondaryForeground(scheme));
     m_trash->setSymbol(QStringLiteral("trash"), 11, GlassPalette::secondaryForeground(scheme));

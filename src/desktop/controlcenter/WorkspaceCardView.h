@@ -25,7 +25,7 @@ public:
     static constexpr double cornerRadius = 18;
     static inline const QString currentBadgeText = QStringLiteral("当前");
 
-    WorkspaceCardView(DesignEnvironment* environment, const QUuid& workspaceID, QWidget* parent = nullptr);
+    WorkspaceCardView(DesignEnvironment& environment, const QUuid& workspaceID, QWidget* parent = nullptr);
 
     const QUuid& workspaceID() const { return m_workspaceID; }
     // Updates what differs from what is shown.

@@ -143,8 +143,7 @@ WorkspacesAndFencesTabView::WorkspacesAndFencesTabView(const ControlCenterPageIn
         refreshSummary();
     });
     connect(&store, &MorvanteelStore::selectedFenceIDChanged, this, &WorkspacesAndFencesTabView::refreshSelection);
-    if (m_inputs.environment)
-        connect(m_inputs.environment, &DesignEnvironment::changed, this, &WorkspacesAndFencesTabView::refreshColors);
+    connect(&m_inputs.environment, &DesignEnvironment::changed, this, &WorkspacesAndFencesTabView::refreshColors);
 
     refreshColors();
     refreshWorkspaces();
@@ -389,7 +388,7 @@ void WorkspacesAndFencesTabView::refreshNewFenceAvailability()
 
 void WorkspacesAndFencesTabView::refreshColors()
 {
-    const ColorScheme scheme = environmentOrDefault(m_inputs.environment).colorScheme();
+    const ColorScheme scheme = m_inputs.environment.colorScheme();
     for (GlassTextLabel* label : std::as_const(m_primaryLabels))
         label->setColor(GlassPalette::primaryForeground(scheme));
     for (GlassTextLabel* label : std::as_const(m_secondaryLabels))

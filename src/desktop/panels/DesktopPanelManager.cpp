@@ -41,26 +41,23 @@ bool shownAsPill(const FenceModel& fence, const FenceInteractionState& state)
 } // namespace
 
 DesktopPanelManager::DesktopPanelManager(MorvanteelStore& store, DesktopCommands& commands,
-                                         platform::DesktopServices& services, ContentFactory makeContent,
-                                         QObject* parent)
+                                         platform::DesktopServices& services, DesignEnvironment& environment,
+                                         ContentFactory makeContent, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_commands(commands)
     , m_services(services)
+    , m_environment(environment)
     , m_makeContent(std::move(makeContent))
-    , m_design(new DesignEnvironment(this))
     , m_snapOverlay(std::make_unique<SnapGuideOverlay>())
 {
-    m_design->followDesktop();
     // Every change of these four reaches the panels on the next pass of the event loop;
     // changes made together are brought in line together.
     connect(&m_store, &MorvanteelStore::fencesChanged, this, &DesktopPanelManager::scheduleSync);
     connect(&m_store, &MorvanteelStore::activeWorkspaceIDChanged, this, &DesktopPanelManager::scheduleSync);
     connect(&m_store, &MorvanteelStore::preferencesChanged, this, &DesktopPanelManager::scheduleSync);
     connect(&m_store, &MorvanteelStore::selectedFenceIDChanged, this, &DesktopPanelManager::scheduleSync);
-    m_hotKeys = std::make_unique<HotKeyRouter>(m_store);
-    // Super+K toggles the panel.
-    m_hotKeys->onOpenSpotSearch = [&commands] { commands.toggleSpotSearch(); };
+    m_hotKeys = std::make_unique<HotKeyRouter>(m_store, commands);
 
     m_origin.follow(panelgeometry::currentNamedScreens());
     screens = [this] { return panelgeometry::currentScreens(m_origin.geometry()); };
@@ -213,7 +210,7 @@ void DesktopPanelManager::createPanel(const FenceModel& fence)
     panel->setResizable(!fence.isCollapsed);
 
     FencePanelContent* content =
-        m_makeContent ? m_makeContent(id) : new MacFenceContentView(m_store, id, m_commands, m_services, m_design);
+        m_makeContent ? m_makeContent(id) : new MacFenceContentView(m_store, id, m_commands, m_services, m_environment);
     connect(content, &FencePanelContent::collapseToggleRequested, this,
             [this, id] { toggleCollapseWithHoverSuppression(id); });
     content->setHoverUnrolled(false);
@@ -408,7 +405,7 @@ void DesktopPanelManager::panelBecameKey(const QUuid& fenceID)
     DesktopFencePanel* panel = m_panels.value(fenceID);
     if (!panel)
         return;
-    m_store.setSelectedFenceID(fenceID);
+    m_store.selectFence(fenceID);
     if (!m_store.preferences().isDesktopCurtainHidden)
         panel->animateAlpha(1.0, keyFadeMs);
 }

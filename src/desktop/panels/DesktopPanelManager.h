@@ -49,10 +49,9 @@ public:
     // Follows `store` from now on and shows the active workspace's fences at once; the fences
     // and the hot keys give their program-level commands (SpotSearch, the control center, the
     // preview, links) through `commands`. Without a factory each panel shows the fence's full
-    // content view, over the desktop's `services`.
+    // content view, over the desktop's `services`, drawn in `environment`.
     DesktopPanelManager(MorvanteelStore& store, DesktopCommands& commands, platform::DesktopServices& services,
-                        ContentFactory makeContent = {},
-                        QObject* parent = nullptr);
+                        DesignEnvironment& environment, ContentFactory makeContent = {}, QObject* parent = nullptr);
     ~DesktopPanelManager() override;
 
     MorvanteelStore& store() const { return m_store; }
@@ -125,8 +124,8 @@ private:
     MorvanteelStore& m_store;
     DesktopCommands& m_commands;
     platform::DesktopServices& m_services;
+    DesignEnvironment& m_environment;
     ContentFactory m_makeContent;
-    DesignEnvironment* m_design;
     QHash<QUuid, QPointer<DesktopFencePanel>> m_panels;
     QHash<QUuid, QPointer<TopPinnedContentView>> m_contentViews;
     QHash<QUuid, FenceInteractionState> m_states;

@@ -1,6 +1,7 @@
 #include "desktop/panels/HotKeyRouter.h"
 
 #include "core/store/MorvanteelStore.h"
+#include "desktop/commands/DesktopCommands.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -33,9 +34,10 @@ constexpr quint32 nativeCapsLock = 0x2;
 
 } // namespace
 
-HotKeyRouter::HotKeyRouter(MorvanteelStore& store, Clock clock, QObject* parent)
+HotKeyRouter::HotKeyRouter(MorvanteelStore& store, DesktopCommands& commands, Clock clock, QObject* parent)
     : QObject(parent)
     , m_store(store)
+    , m_commands(commands)
     , m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now().time_since_epoch(); }))
 {
     // A key another program holds stays unregistered; our own windows still serve it.
@@ -77,8 +79,7 @@ void HotKeyRouter::handleHotKey(quint32 id)
         m_store.toggleDesktopCurtain();
         break;
     case spotSearchHotKey:
-        if (onOpenSpotSearch)
-            onOpenSpotSearch();
+        m_commands.toggleSpotSearch();
         break;
     default:
         break;

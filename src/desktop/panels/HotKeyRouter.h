@@ -12,6 +12,7 @@ class QKeyEvent;
 
 namespace mv {
 
+class DesktopCommands;
 class MorvanteelStore;
 
 // The desktop's three keyboard shortcuts: Alt+Space toggles Peek, Alt+H hides or shows all
@@ -38,15 +39,12 @@ public:
 
     // Registers the three keys system-wide (telling the user once, in the status line, of those
     // another program holds) and watches the application's key presses, from now
-    // until it is destroyed.
-    explicit HotKeyRouter(MorvanteelStore& store, Clock clock = {}, QObject* parent = nullptr);
+    // until it is destroyed. Super+K is given to `commands` as a toggle of SpotSearch.
+    HotKeyRouter(MorvanteelStore& store, DesktopCommands& commands, Clock clock = {}, QObject* parent = nullptr);
     ~HotKeyRouter() override;
 
-    // Raised by Super+K.
-    std::function<void()> onOpenSpotSearch;
-
     // One press of a key, from either road: Peek is toggled, the curtain flipped and saved, or
-    // onOpenSpotSearch raised; an id of none of them only counts as a press.
+    // SpotSearch toggled; an id of none of them only counts as a press.
     void handleHotKey(quint32 id);
 
     // Whether the key is held system-wide; false off X11 and where another program holds it.
@@ -64,6 +62,7 @@ private:
     bool handleLocalKeyDown(const QKeyEvent& event);
 
     MorvanteelStore& m_store;
+    DesktopCommands& m_commands;
     Clock m_clock;
     platform::GlobalHotKeys m_globalHotKeys;
     QHash<quint32, std::chrono::steady_clock::duration> m_lastHotKeyHandledAt;

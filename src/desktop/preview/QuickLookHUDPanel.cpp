@@ -17,7 +17,7 @@
 
 namespace mv {
 
-QuickLookHUDPanel::QuickLookHUDPanel(DesignEnvironment* environment)
+QuickLookHUDPanel::QuickLookHUDPanel(DesignEnvironment& environment)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_environment(environment)
 {
@@ -26,8 +26,7 @@ QuickLookHUDPanel::QuickLookHUDPanel(DesignEnvironment* environment)
     auto* grip = new QSizeGrip(this);
     grip->resize(grip->sizeHint());
     m_sizeGrip = grip;
-    if (m_environment)
-        connect(m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_environment, &DesignEnvironment::changed, this, qOverload<>(&QWidget::update));
     // Above ordinary windows and on every workspace, out of the task bar and pager.
     winId();
     platform::applyDesktopLayer(windowHandle(), platform::DesktopLayer::floating);
@@ -80,7 +79,7 @@ bool QuickLookHUDPanel::eventFilter(QObject* watched, QEvent* event)
 // of the windows beneath would run through the preview's own.
 void QuickLookHUDPanel::paintEvent(QPaintEvent*)
 {
-    const bool opaque = (m_environment && m_environment->reduceTransparency()) || !m_glass->isBackdropBlurred();
+    const bool opaque = m_environment.reduceTransparency() || !m_glass->isBackdropBlurred();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

@@ -25,7 +25,7 @@ class QuickLookHUDPanel final : public QWidget {
 public:
     static constexpr int cornerRadius = 20;
 
-    explicit QuickLookHUDPanel(DesignEnvironment* environment);
+    explicit QuickLookHUDPanel(DesignEnvironment& environment);
     ~QuickLookHUDPanel() override;
 
     std::function<void()> onDismissKey;
@@ -50,7 +50,7 @@ protected:
 private:
     void layOutChildren();
 
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     QWidget* m_header = nullptr;
     QWidget* m_previewArea = nullptr;
     QWidget* m_sizeGrip = nullptr;

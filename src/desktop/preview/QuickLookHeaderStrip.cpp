@@ -29,7 +29,7 @@ bool isDirectoryAt(const QString& path)
 
 } // namespace
 
-QuickLookHeaderStrip::QuickLookHeaderStrip(DesignEnvironment* environment, QWidget* parent)
+QuickLookHeaderStrip::QuickLookHeaderStrip(DesignEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , m_icon(new LiquidGlassIconBadge(environment, QStringLiteral("doc.fill"), FenceTintPalette::cerulean, 28, this))
     , m_title(new GlassTextLabel(this))

@@ -23,7 +23,7 @@ class QuickLookHeaderStrip final : public QWidget {
 public:
     static constexpr int height = 52;
 
-    explicit QuickLookHeaderStrip(DesignEnvironment* environment, QWidget* parent = nullptr);
+    explicit QuickLookHeaderStrip(DesignEnvironment& environment, QWidget* parent = nullptr);
 
     std::function<void()> onRevealInFinder;
     std::function<void()> onOpenExternal;

@@ -10,29 +10,13 @@
 
 namespace mv {
 
-QuickLookPresenter::QuickLookPresenter(platform::DesktopServices& services, DesignEnvironment* environment,
+QuickLookPresenter::QuickLookPresenter(platform::DesktopServices& services, DesignEnvironment& environment,
                                        QuickLookPreviewLimits limits, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_limits(limits)
-    , m_hudEnvironment(new DesignEnvironment(this))
+    , m_hudEnvironment(environment.darkVariant())
 {
-    // A HUD is dark in either appearance; the accessibility settings follow the program's.
-    m_hudEnvironment->setColorScheme(ColorScheme::dark);
-    if (environment) {
-        const QPointer<DesignEnvironment> source(environment);
-        const auto follow = [this, source] {
-            if (!source)
-                return;
-            m_hudEnvironment->setReduceTransparency(source->reduceTransparency());
-            m_hudEnvironment->setReduceMotion(source->reduceMotion());
-        };
-        follow();
-        connect(environment, &DesignEnvironment::changed, this, follow);
-    } else {
-        m_hudEnvironment->readFromDesktop();
-        m_hudEnvironment->setColorScheme(ColorScheme::dark);
-    }
 }
 
 QuickLookPresenter::~QuickLookPresenter()

@@ -34,11 +34,12 @@ public:
     static constexpr QSize initialSize{720, 540};
     static constexpr QSize minimumSize{460, 340};
 
-    // The header's buttons open and reveal the file through `services`. `environment`
-    // (optional) supplies the reduce-transparency setting; the panel is always drawn in the
-    // dark look of a HUD. The program's presenter belongs to its runtime.
-    explicit QuickLookPresenter(platform::DesktopServices& services, DesignEnvironment* environment = nullptr,
-                                QuickLookPreviewLimits limits = {}, QObject* parent = nullptr);
+    // The header's buttons open and reveal the file through `services`. The panel is drawn in
+    // the dark variant of `environment`: the dark look of a HUD in either scheme, with the
+    // program's reduce transparency and reduce motion. The program's presenter belongs to its
+    // runtime.
+    QuickLookPresenter(platform::DesktopServices& services, DesignEnvironment& environment,
+                       QuickLookPreviewLimits limits = {}, QObject* parent = nullptr);
     ~QuickLookPresenter() override;
 
     // Shows the file, titled `title` or, without one, by its name.
@@ -69,7 +70,7 @@ private:
 
     platform::DesktopServices& m_services;
     QuickLookPreviewLimits m_limits;
-    DesignEnvironment* m_hudEnvironment;
+    DesignEnvironment& m_hudEnvironment;
     QPointer<QuickLookHUDPanel> m_panel;
     QPointer<QuickLookHeaderStrip> m_header;
     QPointer<QuickLookContainerView> m_container;

@@ -93,7 +93,7 @@ void SpotSearchHUDPanel::paintEvent(QPaintEvent*)
     if (!surface || m_glass->isBackdropBlurred())
         return;
     const QColor fill =
-        LiquidGlassSurfaceModifier::opaqueFillColor(environmentOrDefault(surface->environment()).colorScheme());
+        LiquidGlassSurfaceModifier::opaqueFillColor(surface->environment().colorScheme());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_glass->needsOpaqueBackdrop() || m_glass->outline().isEmpty())

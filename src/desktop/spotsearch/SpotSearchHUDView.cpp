@@ -85,7 +85,7 @@ private:
 // A hairline across the panel, in the separator colour at `opacity`.
 class DividerLine final : public QWidget {
 public:
-    DividerLine(DesignEnvironment* environment, double opacity, QWidget* parent)
+    DividerLine(DesignEnvironment& environment, double opacity, QWidget* parent)
         : QWidget(parent)
         , m_environment(environment)
         , m_opacity(opacity)
@@ -99,13 +99,13 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const ColorScheme scheme = environmentOrDefault(m_environment).colorScheme();
+        const ColorScheme scheme = m_environment.colorScheme();
         // The separator colour is the primary colour at a tenth.
         painter.fillRect(rect(), withOpacity(GlassPalette::primary(scheme), 0.1 * m_opacity));
     }
 
 private:
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     double m_opacity;
 };
 
@@ -162,7 +162,7 @@ void SpotSearchField::replaceText(const QString& text)
 // ---- view
 
 SpotSearchHUDView::SpotSearchHUDView(MorvanteelStore& store, DesktopCommands& commands,
-                                     DesignEnvironment* environment, QWidget* parent)
+                                     DesignEnvironment& environment, QWidget* parent)
     : LiquidGlassSurfaceFrame(environment, parent)
     , m_store(store)
     , m_commands(commands)
@@ -280,8 +280,7 @@ SpotSearchHUDView::SpotSearchHUDView(MorvanteelStore& store, DesktopCommands& co
     connect(&m_store, &MorvanteelStore::activeWorkspaceIDChanged, this, &SpotSearchHUDView::scheduleRefresh);
     // Portal folders still being read at start-up are searched once they are.
     connect(&m_store, &MorvanteelStore::portalListingsWarmed, this, &SpotSearchHUDView::scheduleRefresh);
-    if (environment)
-        connect(environment, &DesignEnvironment::changed, this, &SpotSearchHUDView::refreshColors);
+    connect(&environment, &DesignEnvironment::changed, this, &SpotSearchHUDView::refreshColors);
     refresh();
 }
 
@@ -334,7 +333,7 @@ void SpotSearchHUDView::reset()
 
 void SpotSearchHUDView::paintEvent(QPaintEvent* event)
 {
-    const DesignEnvironment& design = environmentOrDefault(environment());
+    const DesignEnvironment& design = environment();
     if (!design.reduceTransparency()) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -374,7 +373,7 @@ void SpotSearchHUDView::refresh()
 
 void SpotSearchHUDView::refreshColors()
 {
-    const ColorScheme scheme = environmentOrDefault(environment()).colorScheme();
+    const ColorScheme scheme = environment().colorScheme();
     const QColor secondary = GlassPalette::secondaryForeground(scheme);
     m_searchSymbol->setColor(swiftUIColor(m_rowTint));
     QPalette palette = m_field->palette();
@@ -504,7 +503,7 @@ void SpotSearchHUDView::scrollToSelected(bool animated)
                                   bar->minimum(), bar->maximum());
     if (target == bar->value())
         return;
-    if (!animated || !isVisible() || environmentOrDefault(environment()).reduceMotion()) {
+    if (!animated || !isVisible() || environment().reduceMotion()) {
         bar->setValue(target);
         return;
     }

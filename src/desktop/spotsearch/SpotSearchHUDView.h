@@ -56,7 +56,7 @@ public:
 
     // The preview button of a file hit asks `commands` to present the file under the hit's
     // title: pressed again, the preview stays open.
-    SpotSearchHUDView(MorvanteelStore& store, DesktopCommands& commands, DesignEnvironment* environment,
+    SpotSearchHUDView(MorvanteelStore& store, DesktopCommands& commands, DesignEnvironment& environment,
                       QWidget* parent = nullptr);
     ~SpotSearchHUDView() override;
 

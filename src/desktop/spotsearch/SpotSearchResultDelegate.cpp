@@ -80,7 +80,7 @@ qreal SpotSearchRowGeometry::rowHeight()
 
 // ---- delegate
 
-SpotSearchResultDelegate::SpotSearchResultDelegate(DesignEnvironment* environment, QObject* parent)
+SpotSearchResultDelegate::SpotSearchResultDelegate(DesignEnvironment& environment, QObject* parent)
     : QStyledItemDelegate(parent)
     , m_environment(environment)
 {
@@ -94,7 +94,7 @@ QSize SpotSearchResultDelegate::sizeHint(const QStyleOptionViewItem& option, con
 void SpotSearchResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                      const QModelIndex& index) const
 {
-    const ColorScheme scheme = environmentOrDefault(m_environment).colorScheme();
+    const ColorScheme scheme = m_environment.colorScheme();
     const QString categoryLabel = index.data(SpotSearchResultsModel::CategoryLabelRole).toString();
     const bool previewable = index.data(SpotSearchResultsModel::PreviewableRole).toBool();
     const SpotSearchRowGeometry g = SpotSearchRowGeometry::compute(QRectF(option.rect), categoryLabel, previewable);
@@ -133,7 +133,7 @@ void SpotSearchResultDelegate::paint(QPainter* painter, const QStyleOptionViewIt
                                                          Qt::ElideRight, g.subtitle.width()));
 
     if (!g.previewButton.isEmpty()) {
-        paintGlassButtonBackground(*painter, g.previewButton, environmentOrDefault(m_environment), false, false);
+        paintGlassButtonBackground(*painter, g.previewButton, m_environment, false, false);
         SymbolIcons::paint(*painter, g.previewButton, QStringLiteral("eye"),
                            SymbolIcons::sideForFontSize(SpotSearchRowGeometry::previewSymbolFontSize),
                            GlassPalette::primaryForeground(scheme));

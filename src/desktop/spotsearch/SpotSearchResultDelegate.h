@@ -42,7 +42,7 @@ struct SpotSearchRowGeometry {
 class SpotSearchResultDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit SpotSearchResultDelegate(DesignEnvironment* environment, QObject* parent = nullptr);
+    explicit SpotSearchResultDelegate(DesignEnvironment& environment, QObject* parent = nullptr);
 
     // The tint of the symbol tiles, badges and the highlight.
     void setTint(FenceTintPalette tint) { m_tint = tint; }
@@ -67,7 +67,7 @@ protected:
                      const QModelIndex& index) override;
 
 private:
-    QPointer<DesignEnvironment> m_environment;
+    DesignEnvironment& m_environment;
     FenceTintPalette m_tint = FenceTintPalette::cerulean;
     int m_selectedRow = -1;
 };

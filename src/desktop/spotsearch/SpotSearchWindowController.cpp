@@ -19,19 +19,18 @@ namespace mv {
 
 SpotSearchWindowController::SpotSearchWindowController(MorvanteelStore& store, DesktopPanelManager& panelManager,
                                                        DesktopCommands& commands,
-                                                       platform::DesktopServices& services, QObject* parent)
+                                                       platform::DesktopServices& services,
+                                                       DesignEnvironment& environment, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_panelManager(panelManager)
     , m_commands(commands)
     , m_services(services)
-    , m_design(new DesignEnvironment(this))
+    , m_environment(environment)
 {
-    m_design->followDesktop();
     placementArea = &SpotSearchWindowController::mainScreenArea;
 }
 
-// The panel and its view go before the design environment they refer to.
 SpotSearchWindowController::~SpotSearchWindowController()
 {
     stopFade();
@@ -66,7 +65,7 @@ SpotSearchHUDPanel& SpotSearchWindowController::ensurePanel()
     // Clicking elsewhere, or another window (the preview's, a fence's) becoming active.
     connect(m_panel.get(), &SpotSearchHUDPanel::resignedKey, this, &SpotSearchWindowController::dismiss);
 
-    auto* view = new SpotSearchHUDView(m_store, m_commands, m_design);
+    auto* view = new SpotSearchHUDView(m_store, m_commands, m_environment);
     view->setObjectName(QStringLiteral("spotSearchView"));
     view->onActivateResult = [self](const SpotSearchResult& result) {
         if (self)

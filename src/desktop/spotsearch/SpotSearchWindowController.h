@@ -39,9 +39,10 @@ public:
     // A file hit is opened (its result is not looked at) and an item hit run
     // (launchCuratedItem) through `services`. A file hit's preview, the smart-rules page and the
     // program's other links chosen as an item's target (open a fence, switch workspace, run an
-    // item, toggle a task) go through `commands`.
+    // item, toggle a task) go through `commands`. The panel is drawn in `environment`.
     SpotSearchWindowController(MorvanteelStore& store, DesktopPanelManager& panelManager, DesktopCommands& commands,
-                               platform::DesktopServices& services, QObject* parent = nullptr);
+                               platform::DesktopServices& services, DesignEnvironment& environment,
+                               QObject* parent = nullptr);
     ~SpotSearchWindowController() override;
 
     // The part of the main screen the panel is placed on (Qt coordinates, without panels and
@@ -87,7 +88,7 @@ private:
     DesktopPanelManager& m_panelManager;
     DesktopCommands& m_commands;
     platform::DesktopServices& m_services;
-    DesignEnvironment* m_design;
+    DesignEnvironment& m_environment;
     std::unique_ptr<SpotSearchHUDPanel> m_panel;
     QPointer<SpotSearchHUDView> m_view;
     QPointer<QPropertyAnimation> m_fade;

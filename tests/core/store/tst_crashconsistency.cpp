@@ -28,11 +28,11 @@ int saveForever(const QString& folder)
                           Seeding::enabled, environment);
     // Rounds go on from the document the last child left, so every whole save is a newer one.
     for (qint64 round = store.fences()[3].title.toLongLong() + 1;; ++round) {
-        QList<FenceModel> fences = store.fences();
+        MorvanteelBackupDocument document = store.currentDocument();
         // Documents of changing length, so that a torn write would show.
-        fences[3].tabs[0].noteText = QString(int(round % 5000), u'字');
-        fences[3].title = QString::number(round);
-        (void)store.setFences(fences);
+        document.fences[3].tabs[0].noteText = QString(int(round % 5000), u'字');
+        document.fences[3].title = QString::number(round);
+        (void)store.restore(document);
         store.save();
         // Told once: the kill is timed from the first save, so a slow start on a busy machine
         // cannot use up the whole delay.

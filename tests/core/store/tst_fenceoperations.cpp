@@ -25,8 +25,8 @@ struct Scene {
             workspaces.append({newUuid(), QStringLiteral("工作区 %1").arg(i), QStringLiteral("star"),
                                FenceTintPalette::mint, WallpaperPreset::midnightOcean, f.clock});
         }
-        store->setWorkspaces(workspaces);
-        store->setActiveWorkspaceID(workspaces.first().id);
+        restoreWith(*store, [&](auto& state) { state.workspaces = workspaces; });
+        restoreWith(*store, [&](auto& state) { state.activeWorkspaceID = workspaces.first().id; });
         store->save();
         tick();
     }
@@ -44,7 +44,7 @@ struct Scene {
                                             f.clock.addDays(-1), f.clock.addDays(-1));
         QList<FenceModel> fences = store->fences();
         fences.append(fence);
-        [&] { QVERIFY(store->setFences(fences)); }();
+        [&] { QVERIFY(restoreWith(*store, [&](auto& state) { state.fences = fences; })); }();
         return fence;
     }
 
@@ -319,7 +319,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         Scene s;
         const FenceModel selected = s.addFence(s.active(), 0);
-        s.store->setSelectedFenceID(selected.id);
+        s.store->selectFence(selected.id);
         s.commit();
 
         const WorkspaceProfile made = s.store->createWorkspace(name, QStringLiteral("paintbrush"), FenceTintPalette::rose,
@@ -377,7 +377,7 @@ private Q_SLOTS:
         Scene s;
         s.addFence(s.active(), 0);
         const FenceModel removed = s.addFence(s.workspaces[1].id, 0);
-        s.store->setSelectedFenceID(removed.id);
+        s.store->selectFence(removed.id);
         s.commit();
         s.store->deleteWorkspace(s.workspaces[1].id);
         QVERIFY(!s.store->fence(removed.id));
@@ -387,7 +387,7 @@ private Q_SLOTS:
         Scene t;
         const FenceModel staying = t.addFence(t.active(), 0);
         t.addFence(t.workspaces[2].id, 0);
-        t.store->setSelectedFenceID(staying.id);
+        t.store->selectFence(staying.id);
         t.commit();
         QSignalSpy selection(t.store.get(), &MorvanteelStore::selectedFenceIDChanged);
         t.store->deleteWorkspace(t.workspaces[2].id);
@@ -408,7 +408,7 @@ private Q_SLOTS:
     {
         QFETCH(int, target);
         Scene s;
-        s.store->setSelectedFenceID(s.addFence(s.active(), 0).id);
+        s.store->selectFence(s.addFence(s.active(), 0).id);
         s.commit();
         const int before = s.saves();
         QSignalSpy active(s.store.get(), &MorvanteelStore::activeWorkspaceIDChanged);
@@ -448,7 +448,7 @@ private Q_SLOTS:
         Scene s;
         const FenceModel first = s.addFence(s.active(), 0);
         const FenceModel second = s.addFence(s.active(), 1);
-        s.store->setSelectedFenceID(second.id);
+        s.store->selectFence(second.id);
         s.commit();
 
         s.store->deleteFence(first.id);
@@ -467,7 +467,7 @@ private Q_SLOTS:
     {
         Scene s;
         const FenceModel fence = s.addFence(s.active(), 6);
-        s.store->setSelectedFenceID(fence.id);
+        s.store->selectFence(fence.id);
         s.commit();
 
         s.store->moveFence(fence.id, s.workspaces[2].id);
@@ -594,7 +594,7 @@ private Q_SLOTS:
         QFETCH(bool, saves);
         Scene s(workspaceCount);
         const FenceModel target = s.addFence(s.active(), 0);
-        s.store->setSelectedFenceID(target.id);
+        s.store->selectFence(target.id);
         s.commit();
         const Observed before(*s.store);
         const QByteArray bytesBefore = s.stateBytes();

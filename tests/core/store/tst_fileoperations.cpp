@@ -738,7 +738,8 @@ private Q_SLOTS:
         QVERIFY(tree.destinationNow().isEmpty());
 
         // A tidy of that folder proposes the three and leaves the rest, counted as skipped.
-        w.store->setSmartRules({InexactNameTree::everythingRule(tree.destination())});
+        restoreWith(*w.store,
+                    [&](auto& state) { state.smartRules = {InexactNameTree::everythingRule(tree.destination())}; });
         const DryRunMovePlan plan = w.store->buildSmartTidyDryRun(tree.source());
         QCOMPARE(plan.matchedMoves.size(), 3);
         QCOMPARE(plan.skippedCount, names.size());
@@ -878,7 +879,7 @@ private Q_SLOTS:
         };
         SmartRule toShots = rule(u"截图"_s, 10, u"png"_s);
         toShots.targetFenceID = shots;
-        w.store->setSmartRules({toShots, rule(u"Texts"_s, 20, u"txt"_s)});
+        restoreWith(*w.store, [&](auto& state) { state.smartRules = {toShots, rule(u"Texts"_s, 20, u"txt"_s)}; });
         w.write(u"inbox/shot.png"_s, "png");
         w.write(u"inbox/note.txt"_s, "txt");
         w.write(u"inbox/other.bin"_s, "bin");
@@ -1002,7 +1003,7 @@ private Q_SLOTS:
             SmartRulesEngine::defaultRules(std::nullopt, std::nullopt, std::nullopt, QUrl::fromLocalFile(sorted));
         {
             const auto first = f.makeStore();
-            first->setSmartRules(explicitRules);
+            restoreWith(*first, [&](auto& state) { state.smartRules = explicitRules; });
             first->save();
             first->flushPendingSaves();
         }
@@ -1032,7 +1033,7 @@ private Q_SLOTS:
         r.isEnabled = true;
         r.conditions = {RuleCondition{newUuid(), RuleConditionField::fileExtension, u"pdf"_s, false}};
         r.targetSubfolderName = u"Docs"_s;
-        w.store->setSmartRules({r});
+        restoreWith(*w.store, [&](auto& state) { state.smartRules = {r}; });
         QVERIFY(StoreFixture::writeFile(w.demoPath() + u"/plan.pdf"_s, "pdf"));
 
         const DryRunMovePlan plan = w.store->buildSmartTidyDryRun();

@@ -94,7 +94,7 @@ private Q_SLOTS:
         } else if (failure == u"unwritable time") {
             QList<WorkspaceProfile> workspaces = store.workspaces();
             workspaces[0].createdAt = QDateTime();
-            store.setWorkspaces(workspaces);
+            restoreWith(store, [&](auto& state) { state.workspaces = workspaces; });
             store.save();
         }
 
@@ -236,7 +236,7 @@ private Q_SLOTS:
         const auto store = f.makeStore();
         QList<FenceModel> fences = store->fences();
         fences[1].createdAt = QDateTime();
-        QVERIFY(store->setFences(fences));
+        QVERIFY(restoreWith(*store, [&](auto& state) { state.fences = fences; }));
         const auto exported = store->exportBackupJSON();
         QVERIFY(!exported);
         QCOMPARE(exported.error().message, u"导出失败：第 2 个围栏的创建时间无效或不在公元 1 至 9999 年间，无法写入。"_s);

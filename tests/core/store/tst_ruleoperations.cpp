@@ -20,7 +20,7 @@ struct Rules : TwoWorkspaceStore {
 
     Rules()
     {
-        store->setSmartRules({first, second});
+        restoreWith(*store, [&](auto& state) { state.smartRules = {first, second}; });
         store->save();
         savesBefore = reloader->requestCount();
     }
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QList<SmartRule> rules;
         for (qint64 priority : priorities)
             rules.append(Rules::rule(u"规则"_s, priority));
-        r.store->setSmartRules(rules);
+        restoreWith(*r.store, [&](auto& state) { state.smartRules = rules; });
         r.store->save();
         r.savesBefore = r.reloader->requestCount();
         QSignalSpy changes(r.store.get(), &MorvanteelStore::smartRulesChanged);

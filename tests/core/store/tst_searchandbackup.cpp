@@ -7,6 +7,8 @@
 
 #include <QSignalSpy>
 
+#include <limits>
+
 using namespace mv;
 using namespace Qt::StringLiterals;
 
@@ -113,7 +115,7 @@ private Q_SLOTS:
         GlobalPreferences before = w.store->preferences();
         before.isPeekActive = peekBefore;
         before.isDesktopCurtainHidden = curtainBefore;
-        QVERIFY(w.store->setPreferences(before));
+        QVERIFY(restoreWith(*w.store, [&](auto& state) { state.preferences = before; }));
         QSignalSpy changes(w.store.get(), &MorvanteelStore::preferencesChanged);
         const int saves = w.reloader->requestCount();
 
@@ -142,6 +144,78 @@ private Q_SLOTS:
         QVERIFY(saved);
         QCOMPARE(saved.value().preferences, after);
         QVERIFY(!w.store->lastStatusMessage());
+    }
+
+    void preferenceSettings_data()
+    {
+        // Each setting changes its one preference and saves at once, also when the value is the
+        // one it had; it signals only a real change. A distance that is not a finite number is
+        // refused: nothing changes and nothing is saved.
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("accepted");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double infinity = std::numeric_limits<double>::infinity();
+        QTest::newRow("snapping off") << u"magnetic snapping"_s << 0.0 << true;
+        QTest::newRow("snapping on when on") << u"magnetic snapping"_s << 1.0 << true;
+        QTest::newRow("gap") << u"snap gap"_s << 20.0 << true;
+        QTest::newRow("gap unchanged") << u"snap gap"_s << 12.0 << true;
+        QTest::newRow("gap not a number") << u"snap gap"_s << nan << false;
+        QTest::newRow("gap infinite") << u"snap gap"_s << infinity << false;
+        QTest::newRow("threshold") << u"snap threshold"_s << 8.0 << true;
+        QTest::newRow("threshold infinite") << u"snap threshold"_s << -infinity << false;
+        QTest::newRow("chameleon on") << u"chameleon"_s << 1.0 << true;
+        QTest::newRow("auto tidy on") << u"auto tidy"_s << 1.0 << true;
+        QTest::newRow("canvas layout") << u"layout"_s << 1.0 << true;
+        QTest::newRow("grid layout when grid") << u"layout"_s << 0.0 << true;
+    }
+
+    void preferenceSettings()
+    {
+        QFETCH(QString, setting);
+        QFETCH(double, value);
+        QFETCH(bool, accepted);
+        World w;
+        w.store->save();
+        const GlobalPreferences before = w.store->preferences();
+        QCOMPARE(before.snapGap, 12.0);
+        QVERIFY(before.magneticSnappingEnabled);
+        QCOMPARE(before.preferrediOSLayout, iOSLayoutMode::bentoGrid);
+        QSignalSpy changes(w.store.get(), &MorvanteelStore::preferencesChanged);
+        const int saves = w.savedStateWrites();
+
+        GlobalPreferences expected = before;
+        bool taken = true;
+        if (setting == u"magnetic snapping") {
+            w.store->setMagneticSnappingEnabled(value != 0);
+            expected.magneticSnappingEnabled = value != 0;
+        } else if (setting == u"snap gap") {
+            taken = w.store->setSnapGap(value);
+            expected.snapGap = value;
+        } else if (setting == u"snap threshold") {
+            taken = w.store->setSnapThreshold(value);
+            expected.snapThreshold = value;
+        } else if (setting == u"chameleon") {
+            w.store->setChameleonGlobalEnabled(value != 0);
+            expected.chameleonGlobalEnabled = value != 0;
+        } else if (setting == u"auto tidy") {
+            w.store->setAutoTidyOnDrop(value != 0);
+            expected.autoTidyOnDrop = value != 0;
+        } else {
+            const iOSLayoutMode layout = allCases<iOSLayoutMode>().at(qsizetype(value));
+            w.store->setPreferrediOSLayout(layout);
+            expected.preferrediOSLayout = layout;
+        }
+
+        QCOMPARE(taken, accepted);
+        if (!accepted)
+            expected = before;
+        QCOMPARE(w.store->preferences(), expected);
+        QCOMPARE(changes.count(), expected == before ? 0 : 1);
+        QCOMPARE(w.savedStateWrites(), saves + (accepted ? 1 : 0));
+        const auto saved = decodeDocument(w.stateOnDisk());
+        QVERIFY(saved);
+        QCOMPARE(saved.value().preferences, expected);
     }
 
     void searchCoversEveryPortalTabOfTheActiveFences()
@@ -229,7 +303,7 @@ private Q_SLOTS:
         QCOMPARE(noteHits(u"计划"_s), QStringList());
         QCOMPARE(noteHits(u"BUDGET"_s), QStringList{u"Budget: 3000"_s});
 
-        w.store->setActiveWorkspaceID(w.archive);
+        restoreWith(*w.store, [&](auto& state) { state.activeWorkspaceID = w.archive; });
         QCOMPARE(noteHits(u"budget"_s), QStringList());
     }
 
@@ -317,7 +391,7 @@ private Q_SLOTS:
 
         StoreFixture f;
         const auto store = f.makeStore();
-        store->setSelectedFenceID(store->fences().first().id);
+        store->selectFence(store->fences().first().id);
         store->setLastStatusMessage(u"之前的消息"_s);
         const QByteArray stateBefore = f.stateOnDisk();
         const MorvanteelBackupDocument before{1, f.clock, store->preferences(), store->activeWorkspaceID(),
@@ -377,7 +451,7 @@ private Q_SLOTS:
         QVERIFY(!store.lastSaveError());
         const QList<FenceModel> fencesBefore = store.fences();
         const QUuid activeBefore = store.activeWorkspaceID();
-        store.setSelectedFenceID(fencesBefore.first().id);
+        store.selectFence(fencesBefore.first().id);
 
         // The state file's folder gives way to a plain file: no save can succeed now.
         const QString kept = f.dir.filePath(u"kept"_s);
@@ -410,7 +484,7 @@ private Q_SLOTS:
 
         // Its own export keeps the selection; another installation's does not know the fence.
         const QUuid selected = store->fences().first().id;
-        store->setSelectedFenceID(selected);
+        store->selectFence(selected);
         QVERIFY(store->importBackupJSON(store->exportBackupJSON().value().bytes));
         QCOMPARE(store->selectedFenceID(), std::optional<QUuid>(selected));
         QVERIFY(store->importBackupJSON(donor->exportBackupJSON().value().bytes));

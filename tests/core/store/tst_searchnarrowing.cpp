@@ -60,7 +60,7 @@ private Q_SLOTS:
         portal.tabs[2].showExtensions = false;
         portal.tabs[3].portalFilter = QStringLiteral("/^[pr]/");
         portal.tabs[3].manualOrder = utf8List({"rpt.zip", "notes.txt"});
-        QVERIFY(store->setFences(fences));
+        QVERIFY(restoreWith(*store, [&](auto& state) { state.fences = fences; }));
 
         PortalListings full;
         for (const FenceModel& fence : store->activeFences()) {

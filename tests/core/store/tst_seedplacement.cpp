@@ -227,7 +227,7 @@ private Q_SLOTS:
             const auto earlier = f.makeStore();
             fences = earlier->fences();
             fences[1].desktopFrame = {700, 200, 420, 310};
-            QVERIFY(earlier->setFences(fences));
+            QVERIFY(restoreWith(*earlier, [&](auto& state) { state.fences = fences; }));
             earlier->save();
             f.flushSaves();
         }
@@ -270,7 +270,7 @@ private Q_SLOTS:
             // The user moves a fence; then the screen changes; then the reset.
             QList<FenceModel> fences = store->fences();
             fences[0].desktopFrame = {300, 300, 390, 340};
-            QVERIFY(store->setFences(fences));
+            QVERIFY(restoreWith(*store, [&](auto& state) { state.fences = fences; }));
             store->save();
             *f.area = now;
             store->resetToDefaults(true);

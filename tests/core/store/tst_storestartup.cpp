@@ -208,26 +208,68 @@ private Q_SLOTS:
         QVERIFY(decodeDocument(StoreFixture::readFile(blocker + QStringLiteral("/state.json"))));
     }
 
-    void settersRefuseNumbersThatCannotBeSaved()
+    void aStateWithNumbersThatCannotBeSavedIsRefused()
     {
         StoreFixture f;
         const auto store = f.makeStore();
         QSignalSpy fences(store.get(), &MorvanteelStore::fencesChanged);
         QList<FenceModel> changed = store->fences();
         changed[0].desktopFrame.width = std::numeric_limits<double>::quiet_NaN();
-        QVERIFY(!store->setFences(changed));
+        QVERIFY(!restoreWith(*store, [&](auto& state) { state.fences = changed; }));
         changed[0].desktopFrame.width = 100;
         changed[1].style.idleOpacity = std::numeric_limits<double>::infinity();
-        QVERIFY(!store->setFences(changed));
+        QVERIFY(!restoreWith(*store, [&](auto& state) { state.fences = changed; }));
         QCOMPARE(fences.count(), 0);
 
         GlobalPreferences preferences = store->preferences();
         preferences.snapGap = -std::numeric_limits<double>::infinity();
-        QVERIFY(!store->setPreferences(preferences));
+        QVERIFY(!restoreWith(*store, [&](auto& state) { state.preferences = preferences; }));
         QCOMPARE(store->preferences().snapGap, 12.0);
         store->save();
         store->flushPendingSaves();
         QVERIFY(!store->lastSaveError());
+
+        // All or nothing: the rest of a refused state is not taken either.
+        QSignalSpy workspaces(store.get(), &MorvanteelStore::workspacesChanged);
+        QVERIFY(!restoreWith(*store, [&](auto& state) {
+            state.workspaces.removeFirst();
+            state.fences = changed;
+        }));
+        QCOMPARE(workspaces.count(), 0);
+        QCOMPARE(fences.count(), 0);
+    }
+
+    // A restored state is taken as it is: an active id that names no workspace stays (loading
+    // the state file mends it), only what changed is signalled, and nothing is saved.
+    void restoreTakesTheStateAsItIs()
+    {
+        StoreFixture f;
+        const auto store = f.makeStore();
+        const int saves = f.savedStateWrites();
+        QSignalSpy workspaces(store.get(), &MorvanteelStore::workspacesChanged);
+        QSignalSpy active(store.get(), &MorvanteelStore::activeWorkspaceIDChanged);
+        QSignalSpy fences(store.get(), &MorvanteelStore::fencesChanged);
+        QSignalSpy rules(store.get(), &MorvanteelStore::smartRulesChanged);
+        QSignalSpy preferences(store.get(), &MorvanteelStore::preferencesChanged);
+
+        MorvanteelBackupDocument document = store->currentDocument();
+        QVERIFY(!document.smartRules.isEmpty());
+        document.smartRules.removeFirst();
+        const QUuid unknown = QUuid::createUuid();
+        document.activeWorkspaceID = unknown;
+        QVERIFY(store->restore(document));
+        QCOMPARE(store->activeWorkspaceID(), unknown);
+        QCOMPARE(store->smartRules(), document.smartRules);
+        QCOMPARE(active.count(), 1);
+        QCOMPARE(rules.count(), 1);
+        QCOMPARE(workspaces.count() + fences.count() + preferences.count(), 0);
+        QCOMPARE(f.savedStateWrites(), saves);
+
+        store->save();
+        f.flushSaves();
+        const auto loaded = f.makeStore();
+        QCOMPARE(loaded->activeWorkspaceID(), loaded->workspaces().first().id);
+        QCOMPARE(loaded->smartRules(), document.smartRules);
     }
 
     void activeFencesFollowBentoOrderThenAge()
@@ -241,7 +283,7 @@ private Q_SLOTS:
         fences[1].bentoOrder = 5;
         fences[0].createdAt = f.clock.addSecs(10);
         fences[1].createdAt = f.clock;
-        QVERIFY(store->setFences(fences));
+        QVERIFY(restoreWith(*store, [&](auto& state) { state.fences = fences; }));
         QStringList titles;
         for (const FenceModel& fence : store->activeFences()) {
             QCOMPARE(fence.workspaceID, active);
@@ -251,7 +293,7 @@ private Q_SLOTS:
                                       QStringLiteral("高频启动台"), QStringLiteral("桌面收纳盒")}));
 
         // An active id that names no workspace: the first workspace stands in, no fences are active.
-        store->setActiveWorkspaceID(QUuid::createUuid());
+        restoreWith(*store, [&](auto& state) { state.activeWorkspaceID = QUuid::createUuid(); });
         QCOMPARE(store->activeWorkspace()->id, store->workspaces().first().id);
         QVERIFY(store->activeFences().isEmpty());
         QCOMPARE(store->fence(fences[7].id)->title, QStringLiteral("阅读摘录"));
@@ -266,8 +308,8 @@ private Q_SLOTS:
         preferences.snapGap = 30;
         preferences.isPeekActive = true;
         preferences.demoPortalRootPath = QStringLiteral("/elsewhere");
-        QVERIFY(store->setPreferences(preferences));
-        store->setSelectedFenceID(store->fences()[2].id);
+        QVERIFY(restoreWith(*store, [&](auto& state) { state.preferences = preferences; }));
+        store->selectFence(store->fences()[2].id);
         store->setLastStatusMessage(QStringLiteral("状态"));
         const QUuid before = store->workspaces()[0].id;
 

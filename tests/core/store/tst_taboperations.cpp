@@ -30,9 +30,11 @@ struct Scene {
     Scene()
     {
         store = f.makeStore(Seeding::disabled);
-        store->setWorkspaces({{workspaceID, QStringLiteral("工作区"), QStringLiteral("star"), FenceTintPalette::mint,
-                               WallpaperPreset::tahoeAurora, f.clock}});
-        store->setActiveWorkspaceID(workspaceID);
+        restoreWith(*store, [&](auto& state) {
+            state.workspaces = {{workspaceID, QStringLiteral("工作区"), QStringLiteral("star"), FenceTintPalette::mint,
+                                 WallpaperPreset::tahoeAurora, f.clock}};
+            state.activeWorkspaceID = workspaceID;
+        });
         store->save();
         tick();
     }
@@ -50,7 +52,7 @@ struct Scene {
                                             f.clock.addDays(-1), f.clock.addDays(-1));
         QList<FenceModel> fences = store->fences();
         fences.append(fence);
-        [&] { QVERIFY(store->setFences(fences)); }();
+        [&] { QVERIFY(restoreWith(*store, [&](auto& state) { state.fences = fences; })); }();
         store->save();
         tick();
         return fence;

@@ -33,8 +33,8 @@ struct Scene : StoreFixture {
         store = makeStore(Seeding::disabled);
         for (const QString& name : {u"桌面"_s, u"项目"_s, u"归档"_s})
             workspaces.append({newUuid(), name, u"star"_s, FenceTintPalette::mint, WallpaperPreset::midnightOcean, clock});
-        store->setWorkspaces(workspaces);
-        store->setActiveWorkspaceID(workspaces[0].id);
+        restoreWith(*store, [&](auto& state) { state.workspaces = workspaces; });
+        restoreWith(*store, [&](auto& state) { state.activeWorkspaceID = workspaces[0].id; });
 
         FenceTab note = plainTab(FenceKind::notes, u"便签"_s);
         note.noteText = u"  第一行\n第二行  "_s;
@@ -56,7 +56,7 @@ struct Scene : StoreFixture {
         launcher = makeFence(workspaces[1].id, u"启动台"_s, {curated}, {400, 50, 320, 260});
         portal = makeFence(workspaces[0].id, u"下载"_s, {plainTab(FenceKind::portal, u"传送门"_s)}, {60, 500, 340, 280});
         archive = makeFence(workspaces[1].id, u"存档"_s, {plainTab(FenceKind::notes, u"备忘"_s)}, {5, 5, 200, 100});
-        requireAccepted(store->setFences({notes, launcher, portal, archive}));
+        requireAccepted(restoreWith(*store, [&](auto& state) { state.fences = {notes, launcher, portal, archive}; }));
 
         for (const QString& name : {u"文档"_s, u"截图"_s, u"代码"_s}) {
             SmartRule rule;
@@ -69,8 +69,8 @@ struct Scene : StoreFixture {
             rule.targetSubfolderName = name;
             rules.append(rule);
         }
-        store->setSmartRules(rules);
-        store->setSelectedFenceID(notes.id);
+        restoreWith(*store, [&](auto& state) { state.smartRules = rules; });
+        store->selectFence(notes.id);
         store->save();
         flushSaves();
     }
@@ -295,7 +295,7 @@ private Q_SLOTS:
         Scene s;
         s.store->deleteSmartRule(s.rules[0].id);
         s.store->removeTab(s.notes.id, s.notes.tabs[0].id);
-        QVERIFY(s.store->setFences({s.launcher}));
+        QVERIFY(restoreWith(*s.store, [&](auto& state) { state.fences = {s.launcher}; }));
         const State replaced(*s.store);
         const int saves = s.saves();
 

@@ -33,9 +33,12 @@ FenceModel fenceOf(const QUuid& workspace, QList<FenceTab> tabs, qint64 order = 
 std::unique_ptr<MorvanteelStore> storeWith(StoreFixture& f, QList<FenceModel> fences, const QUuid& workspace)
 {
     auto store = f.makeStore(Seeding::disabled);
-    store->setWorkspaces({{workspace, QStringLiteral("测试区"), QStringLiteral("star"), FenceTintPalette::mint, WallpaperPreset::warmDusk, f.clock}});
-    store->setActiveWorkspaceID(workspace);
-    store->setFences(std::move(fences));
+    restoreWith(*store, [&](auto& state) {
+        state.workspaces = {{workspace, QStringLiteral("测试区"), QStringLiteral("star"), FenceTintPalette::mint,
+                             WallpaperPreset::warmDusk, f.clock}};
+        state.activeWorkspaceID = workspace;
+        state.fences = std::move(fences);
+    });
     return store;
 }
 
@@ -207,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(payload.generatedAt, f.clock);
 
         const auto seeded = f.makeStore();
-        seeded->setActiveWorkspaceID(newUuid());
+        restoreWith(*seeded, [&](auto& state) { state.activeWorkspaceID = newUuid(); });
         payload = seeded->makeWidgetSnapshot();
         QCOMPARE(payload.activeWorkspaceName, QStringLiteral("高效工作台"));
         QVERIFY(payload.fences.isEmpty());

@@ -2,7 +2,9 @@
 #include "core/models/Uuid.h"
 #include "core/store/support/StoreFixture.h"
 #include "desktop/controlcenter/ControlCenterView.h"
+#include "design/DesignEnvironment.h"
 #include "design/LiquidGlassPillButton.h"
+#include "design/LiquidGlassSurfaceFrame.h"
 #include "desktop/content/CuratedTabView.h"
 #include "desktop/content/MacFenceContentView.h"
 #include "desktop/preview/QuickLookPresenter.h"
@@ -10,6 +12,7 @@
 #include "desktop/panels/DesktopFencePanel.h"
 #include "desktop/panels/DesktopPanelManager.h"
 #include "desktop/app/MorvanteelAppRuntime.h"
+#include "desktop/spotsearch/SpotSearchHUDPanel.h"
 #include "desktop/spotsearch/SpotSearchWindowController.h"
 
 #include <QFile>
@@ -116,8 +119,8 @@ private Q_SLOTS:
         QVERIFY(search.isVisible());
         runtime.commands().showSpotSearch();
         QVERIFY(search.isVisible());
-        // The hot key, as its router raises it.
-        runtime.panelManager().hotKeys().onOpenSpotSearch();
+        // The hot key, as its router takes it.
+        runtime.panelManager().hotKeys().handleHotKey(HotKeyRouter::spotSearchHotKey);
         QTRY_VERIFY(!search.isVisible());
         runtime.commands().toggleSpotSearch();
         QTRY_VERIFY(search.isVisible());
@@ -233,6 +236,51 @@ private Q_SLOTS:
         QVERIFY(!panel);
     }
 
+    // Every window the runtime shows is drawn in its one design environment: reduce
+    // transparency set there makes the glass of the fences, SpotSearch and the control center
+    // opaque (a glass surface then clips its content to its shape), and redraws the preview's
+    // header, which is dark in either scheme.
+    void everyWindowTakesTheRuntimesEnvironment()
+    {
+        PreviewDesk d;
+        QVERIFY(d.isReady());
+        MorvanteelAppRuntime& runtime = *d.runtime;
+        runtime.start();
+        runtime.showSpotSearch();
+        runtime.commands().presentPreview(d.file, u"笔记"_s);
+        QList<std::pair<QString, QWidget*>> windows{{u"control center"_s, runtime.controlCenterController().window()},
+                                                    {u"SpotSearch"_s, runtime.spotSearchController().panel()}};
+        for (const FenceModel& fence : runtime.store().activeFences()) {
+            if (DesktopFencePanel* panel = runtime.panelManager().panel(fence.id))
+                windows.append({fence.title, panel});
+        }
+        QVERIFY(windows.size() > 2);
+        QWidget* header = runtime.quickLookPresenter().headerStrip();
+        QVERIFY(header);
+        const QImage headerBefore = header->grab().toImage();
+        const auto shownSurfaces = [](QWidget* window) {
+            QList<LiquidGlassSurfaceFrame*> shown;
+            for (LiquidGlassSurfaceFrame* frame : window->findChildren<LiquidGlassSurfaceFrame*>()) {
+                if (!frame->rect().isEmpty())
+                    shown.append(frame);
+            }
+            return shown;
+        };
+        for (const auto& [name, window] : windows) {
+            QVERIFY2(window, qPrintable(name));
+            QVERIFY2(!shownSurfaces(window).isEmpty(), qPrintable(name));
+            for (const LiquidGlassSurfaceFrame* frame : shownSurfaces(window))
+                QVERIFY2(frame->mask().isEmpty(), qPrintable(name));
+        }
+
+        runtime.designEnvironment().setReduceTransparency(true);
+        for (const auto& [name, window] : windows) {
+            for (const LiquidGlassSurfaceFrame* frame : shownSurfaces(window))
+                QVERIFY2(!frame->mask().isEmpty(), qPrintable(name + u" "_s + QLatin1StringView(frame->metaObject()->className())));
+        }
+        QVERIFY(header->grab().toImage() != headerBefore);
+    }
+
     void quitFromTheControlCenter_data()
     {
         QTest::addColumn<bool>("byShortcut");
@@ -252,7 +300,7 @@ private Q_SLOTS:
         // whoever its neighbours are.
         GlobalPreferences preferences = runtime->store().preferences();
         preferences.snapThreshold = 0;
-        QVERIFY(runtime->store().setPreferences(preferences));
+        QVERIFY(restoreWith(runtime->store(), [&](auto& state) { state.preferences = preferences; }));
         runtime->start();
         auto* host = qobject_cast<ControlCenterHostView*>(runtime->controlCenterController().window());
         QVERIFY(host);

@@ -1,5 +1,6 @@
 #include "core/models/DeepLink.h"
 #include "core/store/support/StoreFixture.h"
+#include "design/DesignEnvironment.h"
 #include "desktop/commands/DesktopCommands.h"
 #include "desktop/app/DeepLinkHandler.h"
 #include "desktop/panels/DesktopPanelManager.h"
@@ -47,6 +48,7 @@ struct Links : TwoWorkspaceStore {
     QUuid unknown = newUuid();
     DesktopCommands commands;
     FakeDesktopServices services;
+    DesignEnvironment environment;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<DeepLinkHandler> handler;
     QStringList log;
@@ -77,11 +79,11 @@ struct Links : TwoWorkspaceStore {
             fence.isCollapsed = true;
             fence.desktopFrame = fence.id == tools.id ? FenceFrameRect{100, 100, 300, 300} : FenceFrameRect{50, 50, 300, 300};
         }
-        if (!store->setFences(fences))
+        if (!restoreWith(*store, [&](auto& state) { state.fences = fences; }))
             qFatal("fences refused");
         store->save();
 
-        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
         manager->screens = [] { return testScreens; };
         manager->syncPanels(false);
         handler = std::make_unique<DeepLinkHandler>(*store, *manager, commands, services);

@@ -234,14 +234,14 @@ struct Desk : TwoWorkspaceStore {
         FenceTab files = plainTab(FenceKind::portal, u"资料"_s);
         files.portalPath = folder;
         appendFence(desk, u"资料"_s, {files});
-        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
         fenceView = std::make_unique<MacFenceContentView>(*store, portal.id, commands, services,
-                                                          &environment);
+                                                          environment);
         fenceView->resize(320, 360);
         tray = std::make_unique<StatusBarMenuController>(*store, *manager, commands,
                                                          [] { return false; });
-        search = std::make_unique<SpotSearchWindowController>(*store, *manager, commands, services);
-        preview = std::make_unique<QuickLookPresenter>(services, &environment);
+        search = std::make_unique<SpotSearchWindowController>(*store, *manager, commands, services, environment);
+        preview = std::make_unique<QuickLookPresenter>(services, environment);
     }
 
     ~Desk()
@@ -342,7 +342,7 @@ private:
             search.show();
             if (!QTest::qWaitForWindowExposed(search.panel(), exposeTimeout))
                 return {};
-            search.view()->environment()->setColorScheme(scheme);
+            search.view()->environment().setColorScheme(scheme);
             QTest::keyClicks(search.view()->searchField(), u"report"_s);
             if (!QTest::qWaitFor([&] { return search.view()->results().size() >= 2; }, followTimeout))
                 return {};

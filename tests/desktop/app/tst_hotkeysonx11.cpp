@@ -2,6 +2,7 @@
 #include "design/DesignEnvironment.h"
 #include "design/LiquidGlassPillButton.h"
 #include "desktop/commands/DesktopCommands.h"
+#include "desktop/commands/support/CommandSpies.h"
 #include "desktop/controlcenter/ControlCenterTabBinding.h"
 #include "desktop/controlcenter/ControlCenterView.h"
 #include "desktop/controlcenter/QuickControlSwitch.h"
@@ -81,9 +82,9 @@ private Q_SLOTS:
     {
         StoreFixture fixture;
         const std::unique_ptr<MorvanteelStore> store = fixture.makeStore(Seeding::disabled);
-        HotKeyRouter router(*store);
-        int opened = 0;
-        router.onOpenSpotSearch = [&opened] { ++opened; };
+        DesktopCommands commands;
+        CommandSpies spies(commands);
+        HotKeyRouter router(*store, commands);
         QVERIFY(router.isGloballyRegistered(HotKeyRouter::spotSearchHotKey));
 
         QLineEdit edit;
@@ -95,10 +96,10 @@ private Q_SLOTS:
         edit.setCursorPosition(2);
 
         m_keyboard.type({XK_Super_L}, XK_k);
-        QTRY_COMPARE_WITH_TIMEOUT(opened, 1, deliveryTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(spies.spotSearchToggled.count(), 1, deliveryTimeout);
         m_keyboard.type({XK_Control_L}, XK_k);
         QTRY_COMPARE_WITH_TIMEOUT(edit.text(), u"ab"_s, deliveryTimeout);
-        QCOMPARE(opened, 1);
+        QCOMPARE(spies.spotSearchToggled.count(), 1);
         QCOMPARE(m_keyboard.modifierState(), quint16(0));
     }
 
@@ -115,7 +116,8 @@ private Q_SLOTS:
         QSignalSpy told(store.get(), &MorvanteelStore::lastStatusMessageChanged);
         DesktopCommands commands;
         FakeDesktopServices services;
-        auto manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        DesignEnvironment environment;
+        auto manager = std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
         StatusBarMenuController controller(*store, *manager, commands, [] { return false; });
 
         QCOMPARE(store->lastStatusMessage(),
@@ -127,11 +129,10 @@ private Q_SLOTS:
             QCOMPARE(shortcutOf(menu, u"快速隐藏桌面围栏"_s), u"Alt+H"_s);
             QCOMPARE(shortcutOf(menu, u"打开 SpotSearch 检索"_s), u"Meta+K"_s);
         }
-        DesignEnvironment environment;
         PageOwner owner;
         ControlCenterView view(*store, *manager, services,
                                bindControlCenterTab(&owner, &PageOwner::page, &PageOwner::setPage, &PageOwner::pageChanged),
-                               commands, &environment);
+                               commands, environment);
         QCOMPARE(view.peekSwitch()->text(), u"Peek 桌面透视"_s);
         QCOMPARE(view.curtainSwitch()->text(), u"隐身隐藏围栏 (Alt+H)"_s);
         QCOMPARE(view.spotSearchButton()->title(), u"SpotSearch 检索 (Super+K)"_s);

@@ -54,7 +54,7 @@ struct Roads : TwoWorkspaceStore {
         store->updateFence(fence);
 
         manager = std::make_unique<DesktopPanelManager>(
-            *store, commands, services, [](const QUuid&) { return new BlankContent(); });
+            *store, commands, services, environment, [](const QUuid&) { return new BlankContent(); });
         manager->screens = [] {
             return QList<panelgeometry::ScreenArea>{{{0, 0, 800, 600}, {0, 25, 800, 575}}};
         };
@@ -65,9 +65,9 @@ struct Roads : TwoWorkspaceStore {
             log << (QStringList{u"start"_s, start.program} + start.arguments).join(u' ');
         };
         links = std::make_unique<DeepLinkHandler>(*store, *manager, commands, services);
-        search = std::make_unique<SpotSearchWindowController>(*store, *manager, commands, services);
+        search = std::make_unique<SpotSearchWindowController>(*store, *manager, commands, services, environment);
         search->placementArea = [] { return std::optional(QRect(0, 0, 800, 575)); };
-        tiles = std::make_unique<CuratedTabView>(*store, fence.id, commands, services, &environment);
+        tiles = std::make_unique<CuratedTabView>(*store, fence.id, commands, services, environment);
 
         // Links go to the handler, as the runtime connects them; the other commands are logged.
         QObject::connect(&commands, &DesktopCommands::deepLinkRequested, &commands,

@@ -81,11 +81,6 @@ QImage settledPicture(QWidget& widget)
     return picture;
 }
 
-DesignEnvironment* environmentOf(const QObject& owner)
-{
-    return owner.findChild<DesignEnvironment*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
 // One of each window the program shows, made over the runtime's store and panels: a fence's
 // panel, the control center, SpotSearch, the tray's menu and the file preview.
 struct ProgramWindows {
@@ -99,12 +94,13 @@ struct ProgramWindows {
 
     ProgramWindows(MorvanteelAppRuntime& runtime, const QUrl& file)
         : runtime(runtime)
-        , panels(std::make_unique<DesktopPanelManager>(runtime.store(), commands, runtime.desktopServices()))
+        , panels(std::make_unique<DesktopPanelManager>(runtime.store(), commands, runtime.desktopServices(),
+                                                       runtime.designEnvironment()))
         , controlCenter(std::make_unique<ControlCenterHostView>(runtime))
         , spotSearch(std::make_unique<SpotSearchWindowController>(runtime.store(), *panels, commands,
-                                                                  runtime.desktopServices()))
+                                                                  runtime.desktopServices(), runtime.designEnvironment()))
         , tray(std::make_unique<StatusBarMenuController>(runtime.store(), *panels, commands, [] { return true; }))
-        , preview(std::make_unique<QuickLookPresenter>(runtime.desktopServices()))
+        , preview(std::make_unique<QuickLookPresenter>(runtime.desktopServices(), runtime.designEnvironment()))
     {
         controlCenter->resize(1080, 700);
         controlCenter->show();
@@ -150,8 +146,8 @@ private Q_SLOTS:
     void cleanup() { QApplication::setPalette(paletteFor(ColorScheme::light)); }
 
     // The runtime takes the desktop's choice from the portal before its first window shows,
-    // and follows each change both ways: the design environments, the application's palette
-    // and what the fence panels draw.
+    // and follows each change both ways: its design environment, the application's palette
+    // and what the fence panels, SpotSearch and the control center draw.
     void theRuntimeFollowsThePortal()
     {
         StandInPortal portal(sessionBusAddress(), StandInPortal::Version::withReadOne);
@@ -161,15 +157,9 @@ private Q_SLOTS:
         MorvanteelAppRuntime runtime(fixture.makeStore());
         QCOMPARE(runtime.desktopColorScheme().preference(), Preference::dark);
         runtime.start();
-        DesignEnvironment* fences = environmentOf(runtime.panelManager());
-        DesignEnvironment* search = environmentOf(runtime.spotSearchController());
-        auto* controlCenterWindow = qobject_cast<ControlCenterHostView*>(runtime.controlCenterController().window());
-        QVERIFY(fences && search && controlCenterWindow);
-        DesignEnvironment* controlCenter = environmentOf(*controlCenterWindow);
-        QVERIFY(controlCenter);
-        const QList<DesignEnvironment*> environments{fences, search, controlCenter};
-        for (const DesignEnvironment* environment : environments)
-            QVERIFY(environment->isDark());
+        runtime.showSpotSearch();
+        const DesignEnvironment& environment = runtime.designEnvironment();
+        QVERIFY(environment.isDark());
         QCOMPARE(DesignEnvironment::colorSchemeFromPalette(QApplication::palette()), ColorScheme::dark);
 
         // The first fence the store holds that shows.
@@ -180,30 +170,44 @@ private Q_SLOTS:
         }
         QVERIFY(panel);
         QVERIFY(QTest::qWaitForWindowExposed(panel));
-        const QImage darkFence = overGrey(panel->grab().toImage());
-        QVERIFY(darkFence.save(screensFolder() + u"/scheme-fence-dark.png"_s));
+        QWidget* controlCenter = runtime.controlCenterController().window();
+        QWidget* search = runtime.spotSearchController().panel();
+        QVERIFY(controlCenter && search);
+        // Each window as it shows over a grey desktop.
+        const QList<std::pair<QString, QWidget*>> windows{
+            {u"fence"_s, panel}, {u"SpotSearch"_s, search}, {u"control center"_s, controlCenter}};
+        QList<QImage> dark;
+        for (const auto& [name, window] : windows)
+            dark.append(overGrey(settledPicture(*window)));
+        QVERIFY(dark.first().save(screensFolder() + u"/scheme-fence-dark.png"_s));
 
         portal.changeColorScheme(2);
-        QTRY_VERIFY(!fences->isDark());
-        for (const DesignEnvironment* environment : environments)
-            QVERIFY(!environment->isDark());
+        QTRY_VERIFY(!environment.isDark());
         QCOMPARE(DesignEnvironment::colorSchemeFromPalette(QApplication::palette()), ColorScheme::light);
-        const QImage lightFence = overGrey(settledPicture(*panel));
-        QVERIFY(lightFence.save(screensFolder() + u"/scheme-fence-light.png"_s));
-        QVERIFY2(meanLightness(lightFence) > meanLightness(darkFence) + 20,
-                 qPrintable(u"%1 against %2"_s.arg(meanLightness(lightFence)).arg(meanLightness(darkFence))));
+        QList<QImage> light;
+        for (qsizetype i = 0; i < windows.size(); ++i) {
+            light.append(overGrey(settledPicture(*windows[i].second)));
+            QVERIFY2(meanLightness(light[i]) > meanLightness(dark[i]) + 20,
+                     qPrintable(u"%1: %2 against %3"_s.arg(windows[i].first)
+                                    .arg(meanLightness(light[i]))
+                                    .arg(meanLightness(dark[i]))));
+        }
+        QVERIFY(light.first().save(screensFolder() + u"/scheme-fence-light.png"_s));
 
-        // And back: the panel draws as it did.
+        // And back: the panel draws as it did, the others dark again.
         portal.changeColorScheme(1);
-        QTRY_VERIFY(fences->isDark());
-        for (const DesignEnvironment* environment : environments)
-            QVERIFY(environment->isDark());
-        QTRY_VERIFY2(differingShare(overGrey(panel->grab().toImage()), darkFence) < 0.005,
-                     qPrintable(QString::number(differingShare(overGrey(panel->grab().toImage()), darkFence))));
+        QTRY_VERIFY(environment.isDark());
+        QTRY_VERIFY2(differingShare(overGrey(panel->grab().toImage()), dark.first()) < 0.005,
+                     qPrintable(QString::number(differingShare(overGrey(panel->grab().toImage()), dark.first()))));
+        for (qsizetype i = 1; i < windows.size(); ++i) {
+            const double lightness = meanLightness(overGrey(settledPicture(*windows[i].second)));
+            QVERIFY2(lightness < meanLightness(light[i]) - 20,
+                     qPrintable(u"%1: %2 against %3"_s.arg(windows[i].first).arg(lightness).arg(meanLightness(light[i]))));
+        }
 
         // A portal with no preference gives the choice back to Qt's palette.
         portal.changeColorScheme(0);
-        QTRY_VERIFY(!fences->isDark());
+        QTRY_VERIFY(!environment.isDark());
         QCOMPARE(QApplication::palette(), paletteFor(ColorScheme::light));
     }
 

@@ -68,9 +68,8 @@ private Q_SLOTS:
         StoreFixture fixture;
         MorvanteelAppRuntime runtime(fixture.makeStore());
         QCOMPARE(runtime.desktopColorScheme().preference(), Preference::dark);
-        DesignEnvironment* environment =
-            runtime.panelManager().findChild<DesignEnvironment*>(QString(), Qt::FindDirectChildrenOnly);
-        QVERIFY(environment && environment->isDark());
+        const DesignEnvironment& environment = runtime.designEnvironment();
+        QVERIFY(environment.isDark());
         DesktopFencePanel* panel = nullptr;
         for (const FenceModel& fence : runtime.store().fences()) {
             if ((panel = runtime.panelManager().panel(fence.id)))
@@ -95,14 +94,14 @@ private Q_SLOTS:
         const QImage dark = photograph(u"dark"_s);
 
         manager.publish("Adwaita");
-        QTRY_VERIFY(!environment->isDark());
+        QTRY_VERIFY(!environment.isDark());
         // The screen shows it once the fence has repainted.
         QImage light;
         QTRY_VERIFY2((light = photograph(u"light"_s), meanLightness(light) > meanLightness(dark) + 20),
                      qPrintable(u"%1 against %2"_s.arg(meanLightness(light)).arg(meanLightness(dark))));
 
         manager.publish("Greybird-dark");
-        QTRY_VERIFY(environment->isDark());
+        QTRY_VERIFY(environment.isDark());
         QTRY_VERIFY(meanLightness(photograph(u"dark-again"_s)) < meanLightness(light) - 20);
         manager.destroyWindow();
     }

@@ -1,4 +1,5 @@
 #include "core/store/support/StoreFixture.h"
+#include "design/DesignEnvironment.h"
 #include "desktop/commands/DesktopCommands.h"
 #include "desktop/panels/DesktopPanelManager.h"
 #include "desktop/app/StatusBarMenuController.h"
@@ -95,6 +96,7 @@ struct Desk : TwoWorkspaceStore {
     FenceModel archived;
     DesktopCommands commands;
     FakeDesktopServices services;
+    DesignEnvironment environment;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<StatusBarMenuController> controller;
     QStringList calls;
@@ -113,7 +115,7 @@ struct Desk : TwoWorkspaceStore {
             || !store->moveFiles({QUrl::fromLocalFile(path(u"loose/a.txt"_s))}, portal.id))
             qFatal("the test move failed");
 
-        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
         manager->screens = [] { return testScreens; };
         manager->syncPanels(false);
         QObject::connect(&commands, &DesktopCommands::controlCenterRequested, &commands,
@@ -228,7 +230,7 @@ private Q_SLOTS:
         preferences.isPeekActive = peek;
         preferences.isDesktopCurtainHidden = hidden;
         preferences.isLayoutLocked = locked;
-        QVERIFY(d.store->setPreferences(preferences));
+        QVERIFY(restoreWith(*d.store, [&](auto& state) { state.preferences = preferences; }));
         QMenu menu;
         d.controller->populateMenu(menu);
         QCOMPARE(findAction(menu, u"Peek 桌面透视"_s)->isChecked(), peek);
@@ -346,13 +348,13 @@ private Q_SLOTS:
     void noActiveWorkspace()
     {
         Desk d;
-        d.store->setActiveWorkspaceID(newUuid());
+        restoreWith(*d.store, [&](auto& state) { state.activeWorkspaceID = newUuid(); });
         QMenu menu;
         d.controller->populateMenu(menu);
         QCOMPARE(describe(menu).value(0), u"Morvanteel · 桌面 |  |  | disabled"_s);
         QCOMPARE(describe(*switcher(menu)), (QStringList{u"桌面 |  | off | "_s, u"归档 |  | off | "_s}));
 
-        d.store->setWorkspaces({});
+        restoreWith(*d.store, [&](auto& state) { state.workspaces = {}; });
         d.controller->populateMenu(menu);
         QCOMPARE(describe(menu).value(0), u"Morvanteel · 工作区 |  |  | disabled"_s);
         QVERIFY(switcher(menu));
@@ -365,7 +367,7 @@ private Q_SLOTS:
         Desk d;
         QList<WorkspaceProfile> workspaces = d.store->workspaces();
         workspaces[0].name = u"R&D\t实验室"_s;
-        d.store->setWorkspaces(workspaces);
+        restoreWith(*d.store, [&](auto& state) { state.workspaces = workspaces; });
         QMenu menu;
         d.controller->populateMenu(menu);
         QCOMPARE(shownTitle(menu.actions().value(0)->text()), u"Morvanteel · R&D 实验室"_s);
@@ -417,7 +419,7 @@ private Q_SLOTS:
         QList<WorkspaceProfile> workspaces = d.store->workspaces();
         std::swap(workspaces[0], workspaces[1]);
         workspaces[0].name = u"旧项目"_s;
-        d.store->setWorkspaces(workspaces);
+        restoreWith(*d.store, [&](auto& state) { state.workspaces = workspaces; });
         QVERIFY(d.writeFile(d.path(u"loose/b.txt"_s), "b"));
         QVERIFY(d.store->moveFiles({QUrl::fromLocalFile(d.path(u"loose/b.txt"_s))}, d.portal.id));
         QCOMPARE(describe(*menu), d.menuNow());

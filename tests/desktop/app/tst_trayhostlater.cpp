@@ -1,4 +1,5 @@
 #include "core/store/support/StoreFixture.h"
+#include "design/DesignEnvironment.h"
 #include "desktop/commands/DesktopCommands.h"
 #include "desktop/panels/DesktopPanelManager.h"
 #include "desktop/app/StatusBarMenuController.h"
@@ -87,7 +88,8 @@ private Q_SLOTS:
         const std::unique_ptr<MorvanteelStore> store = fixture.makeStore();
         DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*store, commands, services);
+        DesignEnvironment environment;
+        DesktopPanelManager manager(*store, commands, services, environment);
         QFETCH(bool, counted);
         int asked = 0;
         StatusBarMenuController::TrayAvailability availability;

@@ -1,4 +1,5 @@
 #include "core/store/support/StoreFixture.h"
+#include "design/DesignEnvironment.h"
 #include "desktop/commands/DesktopCommands.h"
 #include "desktop/panels/DesktopPanelManager.h"
 #include "desktop/app/StatusBarMenuController.h"
@@ -85,7 +86,8 @@ private Q_SLOTS:
         TwoWorkspaceStore fixture;
         DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*fixture.store, commands, services);
+        DesignEnvironment environment;
+        DesktopPanelManager manager(*fixture.store, commands, services, environment);
         StatusBarMenuController controller(*fixture.store, manager, commands);
         QSignalSpy created(&controller, &StatusBarMenuController::trayIconCreated);
         QVERIFY(!controller.isTrayAvailable());
@@ -124,7 +126,8 @@ private Q_SLOTS:
         MorvanteelStore& store = *fixture.store;
         DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(store, commands, services);
+        DesignEnvironment environment;
+        DesktopPanelManager manager(store, commands, services, environment);
         StatusBarMenuController controller(store, manager, commands);
         QVERIFY(controller.isTrayAvailable());
         QTRY_COMPARE_WITH_TIMEOUT(registered.size(), 1, 10'000);
@@ -181,7 +184,7 @@ private Q_SLOTS:
         added.id = newUuid();
         added.name = u"设计"_s;
         workspaces.append(added);
-        store.setWorkspaces(workspaces);
+        restoreWith(store, [&](auto& state) { state.workspaces = workspaces; });
         store.switchWorkspace(added.id);
         store.toggleGlobalLayoutLock();
         QStringList after = before;

@@ -68,7 +68,7 @@ struct Curated : TwoWorkspaceStore {
         fence.style.displayDensity = density;
         fence.style.tint = FenceTintPalette::mint;
         store->updateFence(fence);
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, services, &environment);
+        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, services, environment);
         view->resize(360, 420);
     }
 

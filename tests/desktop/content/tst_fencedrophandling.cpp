@@ -70,7 +70,7 @@ struct DropScene : TwoWorkspaceStore {
         fence = appendFence(desk, u"收纳"_s, {tab});
         store->save();
         view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, services,
-                                                     &environment);
+                                                     environment);
         view->resize(360, 420);
     }
 
@@ -339,12 +339,12 @@ private Q_SLOTS:
         QWidget* target = nullptr;
         if (kind == int(FenceKind::portal)) {
             auto* tab = new PortalTabView(*scene.store, *scene.view->portalBrowser(), scene.commands, scene.services,
-                                          &scene.environment);
+                                          scene.environment);
             alone.reset(tab);
             target = tab->entryList()->viewport();
         } else {
             alone = std::make_unique<CuratedTabView>(*scene.store, scene.fence.id, scene.commands, scene.services,
-                                                     &scene.environment);
+                                                     scene.environment);
             target = alone.get();
         }
         const FenceModel before = *scene.store->fence(scene.fence.id);

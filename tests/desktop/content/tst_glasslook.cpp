@@ -45,7 +45,7 @@ struct PortalFence : TwoWorkspaceStore {
         fence.style.displayDensity = FenceDisplayDensity::compactList;
         store->updateFence(fence);
         view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, services,
-                                                     &environment);
+                                                     environment);
         view->resize(320, 360);
     }
 
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QFETCH(int, lines);
         QFETCH(bool, scrolls);
         DesignEnvironment environment;
-        FenceNoteEditorView note(&environment);
+        FenceNoteEditorView note(environment);
         QStringList text;
         for (int i = 0; i < lines; ++i)
             text.append(u"第 %1 行便笺"_s.arg(i + 1));

@@ -122,7 +122,7 @@ struct Content : TwoWorkspaceStore {
         store->updateFence(fence);
         fence = stored();
 
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, services, &environment);
+        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, services, environment);
         view->resize(360, 420);
         collapseRequests = std::make_unique<QSignalSpy>(view.get(), &FencePanelContent::collapseToggleRequested);
     }
@@ -351,9 +351,9 @@ private Q_SLOTS:
         const FenceModel other = f.appendFence(f.desk, u"其他"_s, {notesTab(u"其他"_s)});
         QVERIFY(f.show());
         if (selectThisFence)
-            f.store->setSelectedFenceID(f.fence.id);
+            f.store->selectFence(f.fence.id);
         if (selectOtherFence)
-            f.store->setSelectedFenceID(other.id);
+            f.store->selectFence(other.id);
         f.view->setDropTargeted(dropTargeted);
         QCOMPARE(f.view->surface()->modifier().isHighlighted, highlighted);
     }
@@ -589,7 +589,7 @@ private Q_SLOTS:
     {
         Content f({notesTab(u"便笺"_s)});
         QVERIFY(f.show());
-        f.store->setSelectedFenceID(f.fence.id);
+        f.store->selectFence(f.fence.id);
         QVERIFY(f.runMenuItem(u"删除此围栏"_s));
         QVERIFY(!f.store->fence(f.fence.id));
         QVERIFY(!f.store->selectedFenceID());
@@ -965,7 +965,7 @@ private Q_SLOTS:
         else if (change == u"layoutLock")
             f.store->toggleGlobalLayoutLock();
         else if (change == u"select")
-            f.store->setSelectedFenceID(id);
+            f.store->selectFence(id);
         else if (change == u"tint")
             f.change([](FenceModel& fence) { fence.style.tint = FenceTintPalette::rose; });
         else if (change == u"collapse")

@@ -235,7 +235,7 @@ private Q_SLOTS:
         const FenceModel other = d.addFence(d.desk, u"归档"_s, FenceKind::portal, 2, d.otherFolder);
         DesktopFencePanel otherPanel(other.id, QRect(520, 60, 360, 420));
         auto* otherView =
-            new MacFenceContentView(*d.store, other.id, d.commands, d.services, &d.environment);
+            new MacFenceContentView(*d.store, other.id, d.commands, d.services, d.environment);
         otherPanel.setContentView(otherView);
         QVERIFY(d.show());
         otherPanel.show();

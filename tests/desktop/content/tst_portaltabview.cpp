@@ -115,7 +115,7 @@ struct Portal : TwoWorkspaceStore {
         store->updateFence(fence);
         fence = stored();
 
-        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, services, &environment);
+        view = std::make_unique<MacFenceContentView>(*store, fence.id, commands, services, environment);
         view->resize(360, 480);
         QObject::connect(&browser(), &PortalBrowser::selectionChanged, &browser(),
                          [this] { reportedSelections.append(browser().selectedEntryID()); });

@@ -1,3 +1,4 @@
+#include "design/DesignEnvironment.h"
 #include "desktop/content/TileGridListView.h"
 
 #include <QApplication>
@@ -39,8 +40,8 @@ private:
 // A tile grid of fixed tile heights, columns at least 70 wide.
 class Grid final : public TileGridListView {
 public:
-    explicit Grid(FenceDisplayDensity density)
-        : TileGridListView(nullptr, ActivationGesture::doubleClick, {6, 8, 6}, 0, nullptr)
+    Grid(DesignEnvironment& environment, FenceDisplayDensity density)
+        : TileGridListView(environment, ActivationGesture::doubleClick, {6, 8, 6}, 0, nullptr)
     {
         setItemDelegate(new NamedTileDelegate([this] { return cellSize(); }, this));
         setAppearance(density, 1.0, FenceTintPalette::crystal);
@@ -104,6 +105,9 @@ private Q_SLOTS:
     void changedRowsLeaveTheScreenAsAWholeRepaint_data();
     void changedRowsLeaveTheScreenAsAWholeRepaint();
     void rowsBelowTheShownOnesPaintNothing();
+
+private:
+    DesignEnvironment m_environment;
 };
 
 void TileGridListViewTest::layoutEqualsTheListsLayout_data()
@@ -127,7 +131,7 @@ void TileGridListViewTest::layoutEqualsTheListsLayout()
     QFETCH(int, count);
     QFETCH(QSize, size);
     QStringListModel model(names(count));
-    Grid grid(density);
+    Grid grid(m_environment, density);
     grid.setModel(&model);
     grid.resize(size);
     grid.show();
@@ -226,7 +230,7 @@ void TileGridListViewTest::changedRowsLeaveTheScreenAsAWholeRepaint()
     QWidget window;
     window.setAutoFillBackground(true);
     window.resize(300, 260);
-    Grid grid(density);
+    Grid grid(m_environment, density);
     grid.setParent(&window);
     grid.setModel(&model);
     grid.setGeometry(window.rect());
@@ -282,7 +286,7 @@ void TileGridListViewTest::changedRowsLeaveTheScreenAsAWholeRepaint()
 void TileGridListViewTest::rowsBelowTheShownOnesPaintNothing()
 {
     QStringListModel model(names(500));
-    Grid grid(FenceDisplayDensity::grid);
+    Grid grid(m_environment, FenceDisplayDensity::grid);
     grid.setModel(&model);
     grid.resize(300, 260);
     grid.show();

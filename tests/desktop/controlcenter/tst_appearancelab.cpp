@@ -45,7 +45,7 @@ struct LabFixture : StoreFixture {
 
     void open()
     {
-        page = std::make_unique<AppearanceLabTabView>(*store, services, &environment);
+        page = std::make_unique<AppearanceLabTabView>(*store, services, environment);
         page->resize(1100, 900);
         page->show();
         if (!QTest::qWaitForWindowExposed(page.get()))
@@ -71,7 +71,7 @@ struct LabFixture : StoreFixture {
     {
         GlobalPreferences preferences = store->preferences();
         change(preferences);
-        QVERIFY(store->setPreferences(preferences));
+        QVERIFY(restoreWith(*store, [&](auto& state) { state.preferences = preferences; }));
         store->save();
     }
 
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QCOMPARE(f.lab()->sampleTile(0)->density(), FenceDisplayDensity::compactList);
 
         // A selection that names no active fence shows the first one.
-        f.store->setSelectedFenceID(mv::newUuid());
+        f.store->selectFence(mv::newUuid());
         QCOMPARE(f.lab()->shownFenceID(), first.id);
         QCOMPARE(f.lab()->fencePicker()->currentText(), first.title);
     }
@@ -513,10 +513,10 @@ private Q_SLOTS:
             if (fence.workspaceID != f.store->activeWorkspaceID())
                 others.append(fence);
         }
-        QVERIFY(f.store->setFences(others));
+        QVERIFY(restoreWith(*f.store, [&](auto& state) { state.fences = others; }));
         QVERIFY(f.lab()->isHidden());
         QVERIFY(f.global()->wallpaperBlock()->isVisible());
-        f.store->setWorkspaces({});
+        restoreWith(*f.store, [&](auto& state) { state.workspaces = {}; });
         QVERIFY(f.global()->wallpaperBlock()->isHidden());
     }
 
@@ -629,19 +629,19 @@ private Q_SLOTS:
     {
         StoreFixture fixture;
         const auto store = fixture.makeStore();
-        store->setSelectedFenceID(store->activeFences().at(1).id);
+        store->selectFence(store->activeFences().at(1).id);
         DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*store, commands, services);
+        DesignEnvironment environment;
+        DesktopPanelManager manager(*store, commands, services, environment);
         const QString folder = QStringLiteral(MORVANTEEL_BUILD_DIR "/appearance-lab");
         QVERIFY(QDir().mkpath(folder));
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-            DesignEnvironment environment;
             environment.setColorScheme(scheme);
             ControlCenterTabBinding tab;
             tab.read = [] { return ControlCenterTab::appearance; };
             tab.write = [](ControlCenterTab) {};
-            ControlCenterView view(*store, manager, services, tab, commands, &environment, &makeControlCenterPage);
+            ControlCenterView view(*store, manager, services, tab, commands, environment, &makeControlCenterPage);
             view.resize(1280, 860);
             view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -659,12 +659,12 @@ private Q_SLOTS:
             store->setCollapsed(shown, true);
             GlobalPreferences preferences = store->preferences();
             preferences.chameleonGlobalEnabled = true;
-            QVERIFY(store->setPreferences(preferences));
+            QVERIFY(restoreWith(*store, [&](auto& state) { state.preferences = preferences; }));
             QCoreApplication::processEvents();
             QVERIFY(view.grab().save(folder + u"/appearance-lab-collapsed-"_s + name + u".png"_s));
             store->setCollapsed(shown, false);
             preferences.chameleonGlobalEnabled = false;
-            QVERIFY(store->setPreferences(preferences));
+            QVERIFY(restoreWith(*store, [&](auto& state) { state.preferences = preferences; }));
         }
     }
 };

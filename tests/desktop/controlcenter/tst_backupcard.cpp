@@ -58,7 +58,7 @@ struct PageFixture : StoreFixture {
                 return std::nullopt;
             }
         };
-        page = std::make_unique<AppearanceLabTabView>(*store, services, &environment);
+        page = std::make_unique<AppearanceLabTabView>(*store, services, environment);
         card()->confirmReset = [this](QWidget*) {
             ++confirmations;
             return confirmAnswer;
@@ -359,12 +359,12 @@ private Q_SLOTS:
         renamed.name = u"改过的工作区"_s;
         f.store->updateWorkspace(renamed);
         f.store->deleteFence(f.store->activeFences().first().id);
-        f.store->setSmartRules({});
+        restoreWith(*f.store, [&](auto& state) { state.smartRules = {}; });
         GlobalPreferences preferences = f.store->preferences();
         preferences.isLayoutLocked = true;
         preferences.snapGap = 20;
         preferences.chameleonGlobalEnabled = true;
-        QVERIFY(f.store->setPreferences(preferences));
+        QVERIFY(restoreWith(*f.store, [&](auto& state) { state.preferences = preferences; }));
         f.store->save();
         FolderPortalEngine::MoveBatch batch;
         batch.transaction = UndoTransaction{mv::newUuid(), u"整理"_s, f.clock,

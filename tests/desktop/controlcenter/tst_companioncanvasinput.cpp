@@ -83,7 +83,7 @@ struct Page : TwoWorkspaceStore {
         fence.bentoOrder = int(store->activeFences().size());
         QList<FenceModel> fences = store->fences();
         fences.last() = fence;
-        if (!store->setFences(fences))
+        if (!restoreWith(*store, [&](auto& state) { state.fences = fences; }))
             qFatal("the store refused a test fence");
         store->save();
         return fence;
@@ -93,15 +93,15 @@ struct Page : TwoWorkspaceStore {
     {
         GlobalPreferences preferences = store->preferences();
         preferences.preferrediOSLayout = layout;
-        store->setPreferences(preferences);
+        restoreWith(*store, [&](auto& state) { state.preferences = preferences; });
     }
 
     // Large enough that either device is drawn at scale 1: a pointer move of a pixel is a
     // point on the canvas.
     [[nodiscard]] bool show(CompanionDeviceKind device = CompanionDeviceKind::iPhone)
     {
-        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
-        ControlCenterPageInputs inputs{*store, *manager, &environment, {}, commands, services};
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
+        ControlCenterPageInputs inputs{*store, *manager, environment, {}, commands, services};
         page.reset(makeControlCenterPage(ControlCenterTab::companion, inputs));
         if (!page)
             return false;

@@ -93,7 +93,7 @@ struct PageFixture : TwoWorkspaceStore {
         fence.bentoOrder = int(store->activeFences().size());
         QList<FenceModel> fences = store->fences();
         fences.last() = fence;
-        if (!store->setFences(fences))
+        if (!restoreWith(*store, [&](auto& state) { state.fences = fences; }))
             qFatal("the store refused a test fence");
         store->save();
         return fence;
@@ -101,8 +101,8 @@ struct PageFixture : TwoWorkspaceStore {
 
     bool show()
     {
-        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
-        ControlCenterPageInputs inputs{*store, *manager, &environment, {}, commands, services};
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
+        ControlCenterPageInputs inputs{*store, *manager, environment, {}, commands, services};
         page.reset(makeControlCenterPage(ControlCenterTab::companion, inputs));
         if (!page)
             return false;
@@ -131,7 +131,7 @@ struct PageFixture : TwoWorkspaceStore {
     {
         GlobalPreferences preferences = store->preferences();
         preferences.preferrediOSLayout = layout;
-        store->setPreferences(preferences);
+        restoreWith(*store, [&](auto& state) { state.preferences = preferences; });
     }
 
     // The pointer on a card's header (or pill), in canvas points: each position is mapped
@@ -476,9 +476,9 @@ void CompanionCanvasPreviewTest::deviceScale()
     QFETCH(double, scale);
     TwoWorkspaceStore fixture;
     DesignEnvironment environment;
-    auto* screen = new CompanionDeviceScreen(*fixture.store, &environment);
+    auto* screen = new CompanionDeviceScreen(*fixture.store, environment);
     screen->setDevice(device);
-    CompanionDeviceStage stage(screen, &environment);
+    CompanionDeviceStage stage(screen, environment);
     stage.resize(area);
     stage.show();
     QVERIFY(QTest::qWaitForWindowExposed(&stage));

@@ -71,8 +71,9 @@ struct ViewFixture : TwoWorkspaceStore {
     DesktopCommands commands;
     CommandSpies asked{commands};
     FakeDesktopServices services;
-    std::unique_ptr<DesktopPanelManager> manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
     DesignEnvironment environment;
+    std::unique_ptr<DesktopPanelManager> manager =
+        std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
     std::unique_ptr<PageOwner> owner = std::make_unique<PageOwner>();
     QList<PageRequest> pageRequests;
     // Each workspaces page made gets a "调色" button for this fence.
@@ -97,7 +98,7 @@ struct ViewFixture : TwoWorkspaceStore {
         view = std::make_unique<ControlCenterView>(
             *store, *manager, services,
             bindControlCenterTab(owner.get(), &PageOwner::page, &PageOwner::setPage, &PageOwner::pageChanged),
-            commands, &environment, factory);
+            commands, environment, factory);
         view->resize(1080, 700);
         view->show();
         if (!QTest::qWaitForWindowExposed(view.get()))
@@ -322,7 +323,7 @@ private Q_SLOTS:
         auto view = std::make_unique<ControlCenterView>(
             *fixture.store, *fixture.manager, fixture.services,
             bindControlCenterTab(fixture.owner.get(), &PageOwner::page, &PageOwner::setPage, &PageOwner::pageChanged),
-            fixture.commands, &fixture.environment,
+            fixture.commands, fixture.environment,
             [&given](ControlCenterTab, const ControlCenterPageInputs& inputs) -> QWidget* {
                 given = &inputs.commands;
                 return nullptr;
@@ -369,7 +370,7 @@ private Q_SLOTS:
         preferences.isPeekActive = peekBefore;
         preferences.isDesktopCurtainHidden = curtainBefore;
         preferences.isLayoutLocked = lockBefore;
-        QVERIFY(fixture.store->setPreferences(preferences));
+        QVERIFY(restoreWith(*fixture.store, [&](auto& state) { state.preferences = preferences; }));
         const int savesBefore = fixture.reloader->requestCount();
 
         QTest::mouseClick(fixture.quickSwitch(control), Qt::LeftButton);
@@ -482,7 +483,7 @@ private Q_SLOTS:
         QList<WorkspaceProfile> workspaces = fixture.store->workspaces();
         workspaces[1].accentTint = FenceTintPalette::rose;
         workspaces[1].wallpaperPreset = WallpaperPreset::midnightOcean;
-        fixture.store->setWorkspaces(workspaces);
+        restoreWith(*fixture.store, [&](auto& state) { state.workspaces = workspaces; });
         fixture.store->switchWorkspace(fixture.archive);
         QCOMPARE(fixture.view->headerBadge()->tint(), FenceTintPalette::rose);
         QCOMPARE(fixture.view->spotSearchButton()->tint(), FenceTintPalette::rose);
@@ -497,12 +498,12 @@ private Q_SLOTS:
         QList<WorkspaceProfile> workspaces = fixture.store->workspaces();
         workspaces[0].accentTint = FenceTintPalette::amber;
         workspaces[0].wallpaperPreset = WallpaperPreset::emeraldMist;
-        fixture.store->setWorkspaces(workspaces);
-        fixture.store->setActiveWorkspaceID(mv::newUuid());
+        restoreWith(*fixture.store, [&](auto& state) { state.workspaces = workspaces; });
+        restoreWith(*fixture.store, [&](auto& state) { state.activeWorkspaceID = mv::newUuid(); });
         QCOMPARE(fixture.view->headerBadge()->tint(), FenceTintPalette::amber);
         QCOMPARE(fixture.view->backdropPreset(), WallpaperPreset::emeraldMist);
 
-        fixture.store->setWorkspaces({});
+        restoreWith(*fixture.store, [&](auto& state) { state.workspaces = {}; });
         QCOMPARE(fixture.view->headerBadge()->tint(), FenceTintPalette::cerulean);
         QCOMPARE(fixture.view->spotSearchButton()->tint(), FenceTintPalette::cerulean);
         QCOMPARE(fixture.view->backdropPreset(), WallpaperPreset::tahoeAurora);
@@ -557,11 +558,11 @@ private Q_SLOTS:
         store.appendFence(store.desk, u"便签"_s, {plainTab(FenceKind::notes, u"便签"_s)});
         DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*store.store, commands, services);
         DesignEnvironment environment;
+        DesktopPanelManager manager(*store.store, commands, services, environment);
         const ControlCenterTabBinding page{[tab] { return tab; }, [](ControlCenterTab) {},
                                            [](QObject*, std::function<void()>) { return QMetaObject::Connection(); }};
-        ControlCenterView view(*store.store, manager, services, page, commands, &environment, &makeControlCenterPage);
+        ControlCenterView view(*store.store, manager, services, page, commands, environment, &makeControlCenterPage);
         view.resize(size);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -630,7 +631,7 @@ private Q_SLOTS:
         fixture.store->updateWorkspace(desk);
         fixture.store->switchWorkspace(fixture.archive);
         fixture.appendFence(fixture.archive, u"新围栏"_s, {plainTab(FenceKind::notes, u"便签"_s)});
-        fixture.store->setSelectedFenceID(mv::newUuid());
+        fixture.store->selectFence(mv::newUuid());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         for (const QPointer<QWidget>& guard : guards)

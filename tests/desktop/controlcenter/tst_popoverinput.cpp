@@ -120,12 +120,12 @@ struct Desk : TwoWorkspaceStore {
 
     bool showPage()
     {
-        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
         services.whileChoosing = [this](const FakeDesktopServices::Question& question) {
             if (folderDialog)
                 folderDialog(question.parent);
         };
-        const ControlCenterPageInputs inputs{*store, *manager, &environment, [](const QUuid&) {}, commands, services};
+        const ControlCenterPageInputs inputs{*store, *manager, environment, [](const QUuid&) {}, commands, services};
         page = std::make_unique<WorkspacesAndFencesTabView>(inputs);
         page->setGeometry(120, 80, 960, 720);
         page->show();
@@ -150,8 +150,8 @@ struct Desk : TwoWorkspaceStore {
 
     bool showRuleCard()
     {
-        store->setSmartRules({SmartRulesEngine::newCustomRule({})});
-        ruleCard = new SmartRuleCard(*store, services, &environment, store->smartRules().first().id);
+        restoreWith(*store, [&](auto& state) { state.smartRules = {SmartRulesEngine::newCustomRule({})}; });
+        ruleCard = new SmartRuleCard(*store, services, environment, store->smartRules().first().id);
         ruleCard->showRule(store->smartRules().first(), {});
         return showWindow(ruleCard, QSize(620, 420));
     }
@@ -160,14 +160,14 @@ struct Desk : TwoWorkspaceStore {
     {
         for (const QString& title : {u"灵感便笺"_s, u"今日待办"_s, u"项目资料"_s})
             appendFence(desk, title, {plainTab(FenceKind::notes, u"便签"_s)});
-        lab = new FenceLabSectionView(*store, &environment);
+        lab = new FenceLabSectionView(*store, environment);
         return showWindow(lab, QSize(1000, 640));
     }
 
     bool showCuratedTab()
     {
         curatedFence = appendFence(desk, u"快捷启动"_s, {plainTab(FenceKind::curated, u"常用"_s)});
-        curated = new CuratedTabView(*store, curatedFence.id, commands, services, &environment);
+        curated = new CuratedTabView(*store, curatedFence.id, commands, services, environment);
         curated->refresh(curatedFence, curatedFence.tabs.first());
         curated->setMinimumSize(420, 460);
         return showWindow(curated, QSize(480, 560));
@@ -180,7 +180,7 @@ struct Desk : TwoWorkspaceStore {
         FenceModel fence = *store->fence(curatedFence.id);
         fence.desktopFrame = {200, 300, 380, 420}; // y-up on the 900-high screen
         store->updateFence(fence);
-        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
         QWidget* panel = manager->panel(curatedFence.id);
         if (!panel || !QTest::qWaitForWindowExposed(panel, exposeTimeout))
             return false;

@@ -72,7 +72,7 @@ struct PageFixture : TwoWorkspaceStore {
         for (const QString& name : {u"a.txt"_s, u"b.txt"_s, u"c.png"_s})
             writeFile(source() + u'/' + name, name.toUtf8());
         chosenFolder = source();
-        store->setSmartRules(rules);
+        restoreWith(*store, [&](auto& state) { state.smartRules = rules; });
         store->save();
     }
 
@@ -85,7 +85,7 @@ struct PageFixture : TwoWorkspaceStore {
             ++folderRequests;
             lastFolderStart = question.startPath;
         };
-        page = std::make_unique<SmartRulesAndDryRunTabView>(*store, services, &environment);
+        page = std::make_unique<SmartRulesAndDryRunTabView>(*store, services, environment);
         page->resize(1100, 720);
         page->show();
         if (!QTest::qWaitForWindowExposed(page.get()))
@@ -151,9 +151,9 @@ private Q_SLOTS:
         TwoWorkspaceStore fixture;
         DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*fixture.store, commands, services);
         DesignEnvironment environment;
-        const ControlCenterPageInputs inputs{*fixture.store, manager, &environment, {}, commands, services};
+        DesktopPanelManager manager(*fixture.store, commands, services, environment);
+        const ControlCenterPageInputs inputs{*fixture.store, manager, environment, {}, commands, services};
         std::unique_ptr<QWidget> page(makeControlCenterPage(ControlCenterTab::smartRules, inputs));
         QVERIFY(qobject_cast<SmartRulesAndDryRunTabView*>(page.get()));
     }
@@ -578,7 +578,7 @@ private Q_SLOTS:
         // Other writers: the other rule, a fence, the stacks' neighbours.
         QList<SmartRule> rules = fixture.store->smartRules();
         rules[1].name = u"照片"_s;
-        fixture.store->setSmartRules(rules);
+        restoreWith(*fixture.store, [&](auto& state) { state.smartRules = rules; });
         fixture.appendFence(fixture.desk, u"下载"_s, {plainTab(FenceKind::portal, u"下载"_s)});
         QCOMPARE(name->text(), u"文ab本"_s);
         QCOMPARE(name->cursorPosition(), 3);
@@ -590,7 +590,7 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(name, &composing);
         rules = fixture.store->smartRules();
         rules[0].name = u"别处"_s;
-        fixture.store->setSmartRules(rules);
+        restoreWith(*fixture.store, [&](auto& state) { state.smartRules = rules; });
         QCOMPARE(name->text().remove(u"zh"_s), u"文ab本"_s);
         QVERIFY(name->isComposing());
         QInputMethodEvent commit;
@@ -636,7 +636,7 @@ private Q_SLOTS:
 
         QList<SmartRule> rules = fixture.store->smartRules();
         rules[0].targetFenceID = notes.id;
-        fixture.store->setSmartRules(rules);
+        restoreWith(*fixture.store, [&](auto& state) { state.smartRules = rules; });
         QCOMPARE(picker->currentIndex(), -1);
         QCOMPARE(fixture.store->smartRules()[0].targetFenceID, std::optional(notes.id));
     }
@@ -716,12 +716,12 @@ private Q_SLOTS:
         // A folder set elsewhere (a backup brought in) shows at once, and the field follows.
         QList<SmartRule> rules = fixture.store->smartRules();
         rules[1].targetDirectoryPath = elsewhere;
-        fixture.store->setSmartRules(rules);
+        restoreWith(*fixture.store, [&](auto& state) { state.smartRules = rules; });
         QVERIFY(plain->targetFolderRow()->isVisible());
         QVERIFY(!plain->subfolderField()->isEnabled());
         // An empty path names no folder: the subfolder decides.
         rules[1].targetDirectoryPath = QString();
-        fixture.store->setSmartRules(rules);
+        restoreWith(*fixture.store, [&](auto& state) { state.smartRules = rules; });
         QVERIFY(!plain->targetFolderRow()->isVisible());
         QVERIFY(plain->subfolderField()->isEnabled());
     }
@@ -745,10 +745,10 @@ private Q_SLOTS:
             fixture.writeFile(fixture.demoPath() + u'/' + name, name.toUtf8());
         DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*fixture.store, commands, services);
+        DesktopPanelManager manager(*fixture.store, commands, services, fixture.environment);
         const ControlCenterTabBinding page{[] { return ControlCenterTab::smartRules; }, [](ControlCenterTab) {},
                                            [](QObject*, std::function<void()>) { return QMetaObject::Connection(); }};
-        ControlCenterView view(*fixture.store, manager, services, page, commands, &fixture.environment,
+        ControlCenterView view(*fixture.store, manager, services, page, commands, fixture.environment,
                                &makeControlCenterPage);
         view.resize(size);
         view.show();
@@ -806,10 +806,10 @@ private Q_SLOTS:
         fixture.environment.setColorScheme(scheme);
         DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*fixture.store, commands, services);
+        DesktopPanelManager manager(*fixture.store, commands, services, fixture.environment);
         const ControlCenterTabBinding page{[] { return ControlCenterTab::smartRules; }, [](ControlCenterTab) {},
                                            [](QObject*, std::function<void()>) { return QMetaObject::Connection(); }};
-        ControlCenterView view(*fixture.store, manager, services, page, commands, &fixture.environment,
+        ControlCenterView view(*fixture.store, manager, services, page, commands, fixture.environment,
                                &makeControlCenterPage);
         view.resize(1320, 760);
         view.show();

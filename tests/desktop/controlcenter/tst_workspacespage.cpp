@@ -61,9 +61,9 @@ struct PageFixture : StoreFixture {
         QList<WorkspaceProfile> workspaces = store->workspaces();
         const bool first = workspaces.isEmpty();
         workspaces.append(workspace);
-        store->setWorkspaces(workspaces);
+        restoreWith(*store, [&](auto& state) { state.workspaces = workspaces; });
         if (first)
-            store->setActiveWorkspaceID(workspace.id);
+            restoreWith(*store, [&](auto& state) { state.activeWorkspaceID = workspace.id; });
         store->save();
         return workspace.id;
     }
@@ -84,7 +84,7 @@ struct PageFixture : StoreFixture {
         fence.updatedAt = clock;
         QList<FenceModel> fences = store->fences();
         fences.append(fence);
-        if (!store->setFences(fences))
+        if (!restoreWith(*store, [&](auto& state) { state.fences = fences; }))
             qFatal("the store refused a test fence");
         store->save();
         return fence;
@@ -92,14 +92,14 @@ struct PageFixture : StoreFixture {
 
     WorkspacesAndFencesTabView& showPage(QSize size = QSize(900, 760))
     {
-        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
         services.whileChoosing = [this](const FakeDesktopServices::Question& question) {
             folderStarts.append(question.startPath);
         };
         const ControlCenterPageInputs inputs{
             *store,
             *manager,
-            &environment,
+            environment,
             [this](const QUuid& id) { inspected.append(id); },
             commands,
             services,
@@ -487,11 +487,11 @@ private Q_SLOTS:
         QVERIFY(page.newFencePopover()->isVisible());
 
         // An active id that names no workspace: disabled again, and the open popover goes.
-        f.store->setActiveWorkspaceID(newUuid());
+        restoreWith(*f.store, [&](auto& state) { state.activeWorkspaceID = newUuid(); });
         QVERIFY(button->isDisabled());
         QVERIFY(!page.newFencePopover()->isVisible());
 
-        f.store->setActiveWorkspaceID(desk);
+        restoreWith(*f.store, [&](auto& state) { state.activeWorkspaceID = desk; });
         QVERIFY(!button->isDisabled());
     }
 
@@ -516,7 +516,7 @@ private Q_SLOTS:
         PageFixture f;
         const QUuid desk = f.addWorkspace(u"桌面"_s);
         const FenceModel fence = f.addFence(desk, u"收件箱"_s);
-        f.store->setSelectedFenceID(fence.id);
+        f.store->selectFence(fence.id);
         WorkspacesAndFencesTabView& page = f.showPage();
         QCOMPARE(page.fenceCards().size(), 1);
 
@@ -660,7 +660,7 @@ private Q_SLOTS:
         const QUuid archive = f.addWorkspace(u"归档"_s);
         const FenceModel fence = f.addFence(desk, u"收件箱"_s);
         const FenceModel archived = f.addFence(archive, u"旧文件"_s);
-        f.store->setSelectedFenceID(fence.id);
+        f.store->selectFence(fence.id);
         WorkspacesAndFencesTabView& page = f.showPage();
 
         WorkspaceCardView* active = page.workspaceCard(desk);
@@ -737,7 +737,7 @@ private Q_SLOTS:
         WorkspacesAndFencesTabView& page = f.showPage();
         // Selected after the panels have shown: a panel made key selects its own fence.
         QCoreApplication::processEvents();
-        f.store->setSelectedFenceID(fence.id);
+        f.store->selectFence(fence.id);
         const QPointer<FenceCardView> card(page.fenceCard(fence.id));
         f.clock = f.clock.addSecs(60);
 
@@ -799,7 +799,7 @@ private Q_SLOTS:
         // The same for the pin, with the frame changed through the published list.
         QList<FenceModel> fences = f.store->fences();
         fences.first().desktopFrame = {20, 40, 300, 260};
-        QVERIFY(f.store->setFences(fences));
+        QVERIFY(restoreWith(*f.store, [&](auto& state) { state.fences = fences; }));
         QVERIFY(f.triggerMenuItem(fence.id, u"置顶显示"_s));
         QVERIFY(f.savedFence(fence.id)->isPinned);
         QVERIFY(f.savedFence(fence.id)->isLocked);
@@ -847,7 +847,7 @@ private Q_SLOTS:
         QVERIFY(f.asked.spotSearchToggled.isEmpty());
 
         // The selection highlights its card only.
-        f.store->setSelectedFenceID(other.id);
+        f.store->selectFence(other.id);
         QVERIFY(!card->modifier().isHighlighted);
         QVERIFY(page.fenceCard(other.id)->modifier().isHighlighted);
     }
@@ -872,13 +872,13 @@ private Q_SLOTS:
 
         QList<FenceModel> fences = f.store->fences();
         fences[0].bentoOrder = 5;
-        QVERIFY(f.store->setFences(fences));
+        QVERIFY(restoreWith(*f.store, [&](auto& state) { state.fences = fences; }));
         QCOMPARE(page.fenceCards(), (QList<FenceCardView*>{secondCard, firstCard}));
 
         QList<WorkspaceProfile> workspaces = f.store->workspaces();
         std::reverse(workspaces.begin(), workspaces.end());
         workspaces.first().name = u"归档 2"_s;
-        f.store->setWorkspaces(workspaces);
+        restoreWith(*f.store, [&](auto& state) { state.workspaces = workspaces; });
         QCOMPARE(page.workspaceCards(), (QList<WorkspaceCardView*>{archiveCard, deskCard}));
         QCOMPARE(archiveCard->nameLabel()->text(), u"归档 2"_s);
 
@@ -1037,8 +1037,8 @@ private Q_SLOTS:
         f.addWorkspace(u"桌面"_s);
         DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*f.store, commands, services);
-        ControlCenterView view(*f.store, manager, services, fixedPage(), commands, &f.environment, &makeControlCenterPage);
+        DesktopPanelManager manager(*f.store, commands, services, f.environment);
+        ControlCenterView view(*f.store, manager, services, fixedPage(), commands, f.environment, &makeControlCenterPage);
         QVERIFY(qobject_cast<WorkspacesAndFencesTabView*>(view.currentPage()));
     }
 
@@ -1050,11 +1050,11 @@ private Q_SLOTS:
             PageFixture f(Seeding::enabled);
             f.environment.setColorScheme(scheme);
             QVERIFY(f.store->activeFences().size() >= 2);
-            f.store->setSelectedFenceID(f.store->activeFences().first().id);
+            f.store->selectFence(f.store->activeFences().first().id);
             DesktopCommands commands;
             FakeDesktopServices services;
-            DesktopPanelManager manager(*f.store, commands, services);
-            ControlCenterView view(*f.store, manager, services, fixedPage(), commands, &f.environment,
+            DesktopPanelManager manager(*f.store, commands, services, f.environment);
+            ControlCenterView view(*f.store, manager, services, fixedPage(), commands, f.environment,
                                    &makeControlCenterPage);
             view.resize(1180, 860);
             view.show();

@@ -1,4 +1,5 @@
 #include "core/store/support/StoreFixture.h"
+#include "design/DesignEnvironment.h"
 #include "desktop/commands/support/CommandSpies.h"
 #include "desktop/content/FencePanelContent.h"
 #include "desktop/content/MacFenceContentView.h"
@@ -32,6 +33,7 @@ struct Desk : TwoWorkspaceStore {
     FenceModel archived;
     DesktopCommands commands;
     FakeDesktopServices services;
+    DesignEnvironment environment;
     std::unique_ptr<DesktopPanelManager> manager;
 
     Desk()
@@ -53,10 +55,10 @@ struct Desk : TwoWorkspaceStore {
             if (fence.id == archived.id)
                 fence.desktopFrame = {50, 50, 300, 300};
         }
-        if (!store->setFences(fences))
+        if (!restoreWith(*store, [&](auto& state) { state.fences = fences; }))
             qFatal("fences refused");
         store->save();
-        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
         manager->screens = [] { return testScreens; };
         manager->syncPanels(false);
     }
@@ -172,7 +174,7 @@ private Q_SLOTS:
         fence.style.idleOpacity = idleOpacity;
         GlobalPreferences preferences = d.store->preferences();
         preferences.chameleonGlobalEnabled = globalFade;
-        QVERIFY(d.store->setPreferences(preferences));
+        QVERIFY(restoreWith(*d.store, [&](auto& state) { state.preferences = preferences; }));
         FenceInteractionState state;
         state.isHovered = hovered;
         QCOMPARE(d.manager->targetAlpha(fence, *d.manager->panel(d.notes.id), state), alpha);
@@ -212,7 +214,7 @@ private Q_SLOTS:
         Desk d;
         GlobalPreferences preferences = d.store->preferences();
         preferences.isDesktopCurtainHidden = true;
-        QVERIFY(d.store->setPreferences(preferences));
+        QVERIFY(restoreWith(*d.store, [&](auto& state) { state.preferences = preferences; }));
         d.store->save();
         QTRY_VERIFY(!d.manager->panel(d.notes.id)->isVisible());
 
@@ -240,7 +242,7 @@ private Q_SLOTS:
 
         GlobalPreferences preferences = d.store->preferences();
         preferences.isLayoutLocked = true;
-        QVERIFY(d.store->setPreferences(preferences));
+        QVERIFY(restoreWith(*d.store, [&](auto& state) { state.preferences = preferences; }));
         QTRY_VERIFY(d.manager->panel(d.pill.id)->isLocked());
     }
 
@@ -250,7 +252,7 @@ private Q_SLOTS:
         Desk d;
         GlobalPreferences preferences = d.store->preferences();
         preferences.magneticSnappingEnabled = false; // steps of 5 would snap to the neighbour
-        QVERIFY(d.store->setPreferences(preferences));
+        QVERIFY(restoreWith(*d.store, [&](auto& state) { state.preferences = preferences; }));
         DesktopFencePanel* panel = d.manager->panel(d.notes.id);
         const int savesBefore = d.reloader->requestCount();
         Q_EMIT panel->userMoveOrResizeStarted();
@@ -347,7 +349,7 @@ private Q_SLOTS:
         preferences.magneticSnappingEnabled = snapping;
         preferences.snapThreshold = 14;
         preferences.snapGap = 12;
-        QVERIFY(d.store->setPreferences(preferences));
+        QVERIFY(restoreWith(*d.store, [&](auto& state) { state.preferences = preferences; }));
         DesktopFencePanel* panel = d.manager->panel(d.notes.id);
         Q_EMIT panel->userMoveOrResizeStarted();
         const QRect target = toWindowGeometry(FenceFrameRect{22, 300, 300, 120});

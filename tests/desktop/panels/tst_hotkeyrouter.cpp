@@ -1,4 +1,5 @@
 #include "core/store/support/StoreFixture.h"
+#include "desktop/commands/DesktopCommands.h"
 #include "desktop/panels/HotKeyRouter.h"
 
 #include <QApplication>
@@ -22,10 +23,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override { receivedKeys.append(event->key()); }
 };
 
-// A router over a store of its own, on a clock the test sets, recording what each accepted
-// press did, in order: 1 for Peek toggled, 2 for the curtain flipped, 3 for SpotSearch opened.
+// A router over a store and commands of its own, on a clock the test sets, recording what each
+// accepted press did, in order: 1 for Peek toggled, 2 for the curtain flipped, 3 for SpotSearch
+// toggled (from the command's signal).
 struct Router : StoreFixture {
     std::unique_ptr<MorvanteelStore> store = makeStore(Seeding::disabled);
+    DesktopCommands commands;
     std::chrono::steady_clock::duration now = 1000s;
     std::unique_ptr<HotKeyRouter> router;
     QList<quint32> effects;
@@ -33,8 +36,9 @@ struct Router : StoreFixture {
     Router()
     {
         store->save();
-        router = std::make_unique<HotKeyRouter>(*store, [this] { return now; });
-        router->onOpenSpotSearch = [this] { effects.append(HotKeyRouter::spotSearchHotKey); };
+        router = std::make_unique<HotKeyRouter>(*store, commands, [this] { return now; });
+        QObject::connect(&commands, &DesktopCommands::spotSearchToggleRequested, &commands,
+                         [this] { effects.append(HotKeyRouter::spotSearchHotKey); });
         QObject::connect(store.get(), &MorvanteelStore::preferencesChanged, store.get(),
                          [this, last = store->preferences()]() mutable {
                              const GlobalPreferences& current = store->preferences();
@@ -91,7 +95,7 @@ private Q_SLOTS:
         Router r;
         GlobalPreferences preferences = r.store->preferences();
         preferences.isDesktopCurtainHidden = curtainBefore;
-        QVERIFY(r.store->setPreferences(preferences));
+        QVERIFY(restoreWith(*r.store, [&](auto& state) { state.preferences = preferences; }));
         r.store->save();
         r.effects.clear();
 
@@ -199,12 +203,12 @@ private Q_SLOTS:
         QVERIFY(widget.receivedKeys.isEmpty());
     }
 
-    // Without a callback Super+K does nothing, and once the router is gone our windows get their
-    // keys back.
-    void withoutCallbackOrRouter()
+    // With nothing connected to the commands Super+K does nothing, and once the router is gone
+    // our windows get their keys back.
+    void withoutConnectionOrRouter()
     {
         Router r;
-        r.router->onOpenSpotSearch = nullptr;
+        QObject::disconnect(&r.commands, &DesktopCommands::spotSearchToggleRequested, nullptr, nullptr);
         FocusedWidget widget;
         QKeyEvent superK = keyPress(Qt::Key_K, Qt::MetaModifier);
         QApplication::sendEvent(&widget, &superK);

@@ -5,6 +5,7 @@
 // returns; neither the window manager's own moves nor ours are stored; no snap guide is left.
 
 #include "core/store/support/StoreFixture.h"
+#include "design/DesignEnvironment.h"
 #include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/FencePanelContent.h"
 #include "desktop/panels/DesktopFencePanel.h"
@@ -96,6 +97,7 @@ struct ScreenDesk : TwoWorkspaceStore {
     FenceModel pillOnRight;
     DesktopCommands commands;
     FakeDesktopServices services;
+    DesignEnvironment environment;
     std::unique_ptr<DesktopPanelManager> manager;
 
     ScreenDesk()
@@ -115,11 +117,11 @@ struct ScreenDesk : TwoWorkspaceStore {
                 fence.isCollapsed = true;
             }
         }
-        if (!store->setFences(fences))
+        if (!restoreWith(*store, [&](auto& state) { state.fences = fences; }))
             qFatal("fences refused");
         store->save();
         manager = std::make_unique<DesktopPanelManager>(
-            *store, commands, services, [](const QUuid&) { return new PlainContent(); });
+            *store, commands, services, environment, [](const QUuid&) { return new PlainContent(); });
     }
 
     QRect geometry(const FenceModel& fence) const { return manager->panel(fence.id)->geometry(); }

@@ -4,6 +4,7 @@
 #include "design/LiquidGlassPillButton.h"
 #include "desktop/preview/QuickLookPresenter.h"
 #include "support/FakeDesktopServices.h"
+#include "support/Lightness.h"
 #include "support/PreviewFiles.h"
 
 #include <QDir>
@@ -58,7 +59,7 @@ struct Presenter {
 
     explicit Presenter(QuickLookPreviewLimits limits = {})
     {
-        presenter = std::make_unique<QuickLookPresenter>(services, &environment, limits);
+        presenter = std::make_unique<QuickLookPresenter>(services, environment, limits);
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -99,6 +100,42 @@ class QuickLookPresenterTest final : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // The panel is a HUD: dark, and drawn alike, whichever scheme the program shows, also when
+    // the scheme changes while it is open.
+    void thePanelIsDarkInEitherScheme_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::newRow("light") << ColorScheme::light;
+        QTest::newRow("dark") << ColorScheme::dark;
+    }
+
+    void thePanelIsDarkInEitherScheme()
+    {
+        QFETCH(ColorScheme, scheme);
+        Presenter f;
+        f.environment.setColorScheme(scheme);
+        QVERIFY(f.showFully(f.file(u"notes.txt"_s, "第一行\nsecond line\n")));
+        const QImage shown = f.panel()->grab().toImage();
+        QVERIFY2(meanLightness(shown) < 80, qPrintable(QString::number(meanLightness(shown))));
+        // The header's buttons are those of the dark scheme.
+        DesignEnvironment dark;
+        dark.setColorScheme(ColorScheme::dark);
+        QuickLookHeaderStrip reference(dark);
+        const QuickLookHeaderStrip& header = *f.presenter->headerStrip();
+        reference.setFile(header.url(), header.title());
+        reference.resize(header.size());
+        reference.grab(); // lays it out
+        for (const auto& button : {&QuickLookHeaderStrip::revealButton, &QuickLookHeaderStrip::openButton}) {
+            QCOMPARE((header.*button)()->size(), (reference.*button)()->size());
+            QCOMPARE((header.*button)()->grab().toImage(), (reference.*button)()->grab().toImage());
+        }
+        QCOMPARE(header.closeButton()->grab().toImage(), reference.closeButton()->grab().toImage());
+
+        f.environment.setColorScheme(scheme == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.panel()->grab().toImage(), shown);
+    }
 
     // Source code and structured text are set in a fixed-pitch face; prose is not.
     void codeIsMonospaced_data()

@@ -148,6 +148,7 @@ struct Desk : TwoWorkspaceStore {
     FenceModel portal;
     DesktopCommands commands;
     FakeDesktopServices services;
+    DesignEnvironment environment;
     std::unique_ptr<DesktopPanelManager> manager;
 
     Desk()
@@ -182,12 +183,14 @@ struct Desk : TwoWorkspaceStore {
                     fence.style.cornerRadius = 22;
                     fence.style.glassOpacity = 0.72;
                 }
-        if (!store->setFences(fences))
+        if (!restoreWith(*store, [&](auto& state) { state.fences = fences; }))
             qFatal("the store refused the desk's fences");
         store->addTask(u"整理桌面"_s, checklist.id);
         store->addTask(u"回复邮件"_s, checklist.id);
         notes = *store->fence(notes.id);
-        manager = std::make_unique<DesktopPanelManager>(*store, commands, services);
+        // The fences take the application palette's scheme, as the program's do.
+        environment.followDesktop();
+        manager = std::make_unique<DesktopPanelManager>(*store, commands, services, environment);
     }
 
     DesktopFencePanel& panel(const FenceModel& fence) const { return *manager->panel(fence.id); }
@@ -508,7 +511,7 @@ private Q_SLOTS:
         QVERIFY(desk.exposed());
         // The desk as it is before the panel comes: the panel's corners show it, fences and all.
         const QImage before = m_desktop.screen();
-        SpotSearchWindowController search(*desk.store, *desk.manager, desk.commands, desk.services);
+        SpotSearchWindowController search(*desk.store, *desk.manager, desk.commands, desk.services, desk.environment);
         search.show();
         QVERIFY(QTest::qWaitForWindowExposed(search.panel(), exposeTimeout));
         QTest::qWait(500);
@@ -698,7 +701,7 @@ private Q_SLOTS:
                 saveScreen(u"desktop-%1-%2.png"_s.arg(composited ? u"composited"_s : u"plain"_s,
                                                       scheme == ColorScheme::dark ? u"dark"_s : u"light"_s));
                 // And with the search panel over the fences.
-                SpotSearchWindowController search(*desk.store, *desk.manager, desk.commands, desk.services);
+                SpotSearchWindowController search(*desk.store, *desk.manager, desk.commands, desk.services, desk.environment);
                 search.show();
                 QVERIFY(QTest::qWaitForWindowExposed(search.panel(), exposeTimeout));
                 QTest::qWait(500);

@@ -62,6 +62,7 @@ struct SpotDesk : TwoWorkspaceStore {
     DesktopCommands commands;
     CommandSpies asked{commands};
     FakeDesktopServices services;
+    DesignEnvironment environment;
     std::unique_ptr<DesktopPanelManager> manager;
     std::unique_ptr<SpotSearchWindowController> controller;
 
@@ -71,7 +72,7 @@ struct SpotDesk : TwoWorkspaceStore {
     {
         QList<WorkspaceProfile> workspaces = store->workspaces();
         workspaces[0].accentTint = FenceTintPalette::mint;
-        store->setWorkspaces(workspaces);
+        restoreWith(*store, [&](auto& state) { state.workspaces = workspaces; });
 
         inboxFolder = path(u"inbox"_s);
         writeFile(inboxFolder + u"/report-2026.txt"_s, "quarterly numbers");
@@ -103,18 +104,18 @@ struct SpotDesk : TwoWorkspaceStore {
             fence.isCollapsed = true;
             fence.desktopFrame = {40, 40, 300, 300};
         }
-        if (!store->setFences(fences))
+        if (!restoreWith(*store, [&](auto& state) { state.fences = fences; }))
             qFatal("fences refused");
         store->save();
 
         manager = std::make_unique<DesktopPanelManager>(
-            *store, commands, services, [](const QUuid&) { return new BlankContent(); });
+            *store, commands, services, environment, [](const QUuid&) { return new BlankContent(); });
         manager->screens = [] {
             return QList<panelgeometry::ScreenArea>{{{0, 0, 800, 600}, {0, 25, 800, 575}}};
         };
         manager->syncPanels(false);
 
-        controller = std::make_unique<SpotSearchWindowController>(*store, *manager, commands, services);
+        controller = std::make_unique<SpotSearchWindowController>(*store, *manager, commands, services, environment);
         controller->placementArea = [] { return std::optional(QRect(0, 0, 800, 575)); };
     }
 
@@ -743,7 +744,7 @@ private Q_SLOTS:
         QFETCH(QColor, below);
         SpotDesk d;
         d.showPanel();
-        d.view().environment()->setColorScheme(scheme);
+        d.view().environment().setColorScheme(scheme);
         d.type(u"report"_s);
         QTRY_VERIFY(d.view().results().size() >= 2);
 
@@ -789,7 +790,7 @@ private Q_SLOTS:
         QList<WorkspaceProfile> workspaces = d.store->workspaces();
         workspaces[0].accentTint = FenceTintPalette::rose;
         workspaces[0].name = u"<b>工作</b>"_s;
-        d.store->setWorkspaces(workspaces);
+        restoreWith(*d.store, [&](auto& state) { state.workspaces = workspaces; });
         QTRY_COMPARE(d.view().rowTint(), FenceTintPalette::rose);
         QCOMPARE(d.view().workspaceBadge()->text(), u"<b>工作</b>"_s);
 
@@ -798,8 +799,10 @@ private Q_SLOTS:
         QVERIFY(store->workspaces().isEmpty());
         DesktopCommands commands;
         FakeDesktopServices services;
-        DesktopPanelManager manager(*store, commands, services, [](const QUuid&) { return new BlankContent(); });
-        SpotSearchWindowController controller(*store, manager, commands, services);
+        DesignEnvironment environment;
+        DesktopPanelManager manager(*store, commands, services, environment,
+                                    [](const QUuid&) { return new BlankContent(); });
+        SpotSearchWindowController controller(*store, manager, commands, services, environment);
         controller.placementArea = [] { return std::optional(QRect(0, 0, 800, 600)); };
         controller.show();
         QVERIFY(QTest::qWaitForWindowExposed(controller.panel()));

@@ -11,8 +11,18 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
+
+// Lays out the state a test starts from: the store's state with `change` made to it, restored
+// as loading the state file restores it. Nothing is saved. False when the store refused it.
+inline bool restoreWith(mv::MorvanteelStore& store, const std::function<void(mv::MorvanteelBackupDocument&)>& change)
+{
+    mv::MorvanteelBackupDocument document = store.currentDocument();
+    change(document);
+    return store.restore(document);
+}
 
 // A store over a temporary folder, with its own clock, defaults and widget reload recorder.
 struct StoreFixture {
@@ -136,8 +146,10 @@ struct TwoWorkspaceStore : StoreFixture {
             return mv::WorkspaceProfile{id, name, QStringLiteral("desktopcomputer"), mv::FenceTintPalette::crystal,
                                         mv::WallpaperPreset::tahoeAurora, clock};
         };
-        store->setWorkspaces({workspace(desk, QStringLiteral("桌面")), workspace(archive, QStringLiteral("归档"))});
-        store->setActiveWorkspaceID(desk);
+        restoreWith(*store, [&](auto& state) {
+            state.workspaces = {workspace(desk, QStringLiteral("桌面")), workspace(archive, QStringLiteral("归档"))};
+            state.activeWorkspaceID = desk;
+        });
         store->save();
     }
 
@@ -157,7 +169,7 @@ struct TwoWorkspaceStore : StoreFixture {
         fence.updatedAt = clock;
         QList<mv::FenceModel> fences = store->fences();
         fences.append(fence);
-        if (!store->setFences(fences))
+        if (!restoreWith(*store, [&](auto& state) { state.fences = fences; }))
             qFatal("the store refused a test fence");
         return fence;
     }

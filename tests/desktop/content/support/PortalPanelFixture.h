@@ -47,7 +47,7 @@ struct PortalPanelFixture : TwoWorkspaceStore {
 
         panel = std::make_unique<mv::DesktopFencePanel>(fence.id, frame);
         view = new mv::MacFenceContentView(*store, fence.id, commands, services,
-                                           &environment);
+                                           environment);
         panel->setContentView(view);
     }
 
