@@ -44,6 +44,7 @@
 #include "desktop/content/PortalTabView.h"
 #include "platform/gui/SystemDesktopServices.h"
 #include "support/DesktopItems.h"
+#include "support/Median.h"
 #include "support/PortalFenceStore.h"
 
 #include <benchmark/benchmark.h>
@@ -319,13 +320,6 @@ std::optional<Stream> timeOneStream(int files, Folder kind, Pace pace)
     return Stream{spent, wall, follower->updates() - updatesBefore, restPerSecond * wall};
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 void streamIntoShownPortal(benchmark::State& state, int files, Folder kind, Pace pace)
 {
     std::vector<double> program;
@@ -361,19 +355,19 @@ void streamIntoShownPortal(benchmark::State& state, int files, Folder kind, Pace
         updates.push_back(followed->updates);
         readings.push_back(least->updates);
     }
-    state.counters["cpu_ms"] = median(program);
-    state.counters["floor_ms"] = median(floor);
+    state.counters["cpu_ms"] = bench::median(program);
+    state.counters["floor_ms"] = bench::median(floor);
     state.counters["floor_min_ms"] = *std::min_element(floor.cbegin(), floor.cend());
     state.counters["floor_max_ms"] = *std::max_element(floor.cbegin(), floor.cend());
-    state.counters["ratio"] = median(ratios);
+    state.counters["ratio"] = bench::median(ratios);
     state.counters["target_ratio"] = 3;
-    state.counters["rest_ms"] = median(rests);
-    state.counters["stream_ratio"] = median(streamRatios);
-    state.counters["us_per_file"] = median(program) * 1e3 / files;
-    state.counters["floor_us_per_file"] = median(floor) * 1e3 / files;
-    state.counters["stream_ms"] = median(lengths);
-    state.counters["updates"] = median(updates);
-    state.counters["floor_readings"] = median(readings);
+    state.counters["rest_ms"] = bench::median(rests);
+    state.counters["stream_ratio"] = bench::median(streamRatios);
+    state.counters["us_per_file"] = bench::median(program) * 1e3 / files;
+    state.counters["floor_us_per_file"] = bench::median(floor) * 1e3 / files;
+    state.counters["stream_ms"] = bench::median(lengths);
+    state.counters["updates"] = bench::median(updates);
+    state.counters["floor_readings"] = bench::median(readings);
 }
 
 } // namespace
