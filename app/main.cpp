@@ -109,7 +109,8 @@ int main(int argc, char* argv[])
     // the last saves before the program ends.
     mv::platform::QuitOnSignals quitSignals;
 
-    mv::MorvanteelAppRuntime runtime;
+    // The fences are made now and shown at start(), after the control center.
+    mv::MorvanteelAppRuntime runtime(mv::MorvanteelAppRuntime::FirstShow::atStart);
     // Set once the fences' windows exist, which carry a small icon of their own: a window made
     // while the program has an icon is first given every size of it, converted and sent to the
     // X server, before its own replaces it.

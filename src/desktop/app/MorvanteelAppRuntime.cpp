@@ -109,13 +109,13 @@ StoreEnvironment desktopStoreEnvironment()
 
 } // namespace
 
-MorvanteelAppRuntime::MorvanteelAppRuntime()
+MorvanteelAppRuntime::MorvanteelAppRuntime(FirstShow firstShow)
     : MorvanteelAppRuntime(
-          std::make_unique<MorvanteelStore>(StoreLocations{}, Seeding::enabled, desktopStoreEnvironment()))
+          std::make_unique<MorvanteelStore>(StoreLocations{}, Seeding::enabled, desktopStoreEnvironment()), firstShow)
 {
 }
 
-MorvanteelAppRuntime::MorvanteelAppRuntime(std::unique_ptr<MorvanteelStore> store)
+MorvanteelAppRuntime::MorvanteelAppRuntime(std::unique_ptr<MorvanteelStore> store, FirstShow firstShow)
     : m_store(std::move(store))
     , m_commands(std::make_unique<DesktopCommands>())
     , m_desktopServices(std::make_unique<platform::SystemDesktopServices>())
@@ -123,8 +123,9 @@ MorvanteelAppRuntime::MorvanteelAppRuntime(std::unique_ptr<MorvanteelStore> stor
     , m_schemePalette(paletteFollowing(*m_desktopColorScheme))
     , m_designEnvironment(environmentFollowingDesktop())
     , m_quickLookPresenter(std::make_unique<QuickLookPresenter>(*m_desktopServices, *m_designEnvironment))
-    , m_panelManager(
-          std::make_unique<DesktopPanelManager>(*m_store, *m_commands, *m_desktopServices, *m_designEnvironment))
+    , m_panelManager(std::make_unique<DesktopPanelManager>(
+          *m_store, *m_commands, *m_desktopServices, *m_designEnvironment, DesktopPanelManager::ContentFactory(), nullptr,
+          firstShow == FirstShow::atStart ? DesktopPanelManager::FirstShow::held : DesktopPanelManager::FirstShow::asMade))
     , m_spotSearchController(std::make_unique<SpotSearchWindowController>(
           *m_store, *m_panelManager, *m_commands, *m_desktopServices, *m_designEnvironment))
     , m_deepLinks(std::make_unique<DeepLinkHandler>(*m_store, *m_panelManager, *m_commands, *m_desktopServices))
@@ -230,7 +231,11 @@ void MorvanteelAppRuntime::start()
     m_didStart = true;
     m_statusBarController = std::make_unique<StatusBarMenuController>(*m_store, *m_panelManager, *m_commands);
     m_panelManager->syncPanels(false);
+    // The control center before the held panels: the window manager takes windows in the order
+    // they are mapped, and its first paint, the costliest of all, is then done while the window
+    // manager takes the fences.
     controlCenterController().show(ControlCenterTab::workspaces);
+    m_panelManager->showHeldPanels();
 }
 
 } // namespace mv

@@ -58,11 +58,19 @@ class MorvanteelAppRuntime final : public QObject {
     Q_OBJECT
 
 public:
+    // When the fences' panels are first shown.
+    enum class FirstShow {
+        // As each is made, with the runtime.
+        asMade,
+        // All together at start(), after the control center (see start()).
+        atStart,
+    };
+
     // Builds the store at its default locations (seeding a first start, laid out for the primary
     // screen's work area) and the panels.
-    MorvanteelAppRuntime();
+    explicit MorvanteelAppRuntime(FirstShow firstShow = FirstShow::asMade);
     // For tests: the runtime over a store made elsewhere.
-    explicit MorvanteelAppRuntime(std::unique_ptr<MorvanteelStore> store);
+    explicit MorvanteelAppRuntime(std::unique_ptr<MorvanteelStore> store, FirstShow firstShow = FirstShow::asMade);
     ~MorvanteelAppRuntime() override;
 
     MorvanteelStore& store() const { return *m_store; }
@@ -85,7 +93,8 @@ public:
     ControlCenterWindowController& controlCenterController();
 
     // The launch: adds the tray menu, lays out the panels and opens the control center on the
-    // workspaces page. Runs once; later calls do nothing.
+    // workspaces page, then shows the panels held until now (FirstShow::atStart). Runs once;
+    // later calls do nothing.
     void start();
     bool didStart() const { return m_didStart; }
     // None until start.

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace mv {
 
@@ -42,7 +43,7 @@ bool shownAsPill(const FenceModel& fence, const FenceInteractionState& state)
 
 DesktopPanelManager::DesktopPanelManager(MorvanteelStore& store, DesktopCommands& commands,
                                          platform::DesktopServices& services, DesignEnvironment& environment,
-                                         ContentFactory makeContent, QObject* parent)
+                                         ContentFactory makeContent, QObject* parent, FirstShow firstShow)
     : QObject(parent)
     , m_store(store)
     , m_commands(commands)
@@ -50,6 +51,7 @@ DesktopPanelManager::DesktopPanelManager(MorvanteelStore& store, DesktopCommands
     , m_environment(environment)
     , m_makeContent(std::move(makeContent))
     , m_snapOverlay(std::make_unique<SnapGuideOverlay>())
+    , m_holdsShows(firstShow == FirstShow::held)
 {
     // Every change of these four reaches the panels on the next pass of the event loop;
     // changes made together are brought in line together.
@@ -169,6 +171,16 @@ void DesktopPanelManager::syncPanels(bool animated)
     }
 }
 
+void DesktopPanelManager::showHeldPanels()
+{
+    if (!std::exchange(m_holdsShows, false))
+        return;
+    for (const FenceModel& fence : m_store.activeFences()) {
+        if (DesktopFencePanel* panel = m_panels.value(fence.id))
+            present(*panel, fence, m_states.value(fence.id), false);
+    }
+}
+
 void DesktopPanelManager::removePanel(const QUuid& fenceID)
 {
     if (DesktopFencePanel* panel = m_panels.take(fenceID)) {
@@ -278,6 +290,9 @@ void DesktopPanelManager::updateExistingPanel(DesktopFencePanel& panel, TopPinne
 void DesktopPanelManager::present(DesktopFencePanel& panel, const FenceModel& fence, const FenceInteractionState& state,
                                   bool animated)
 {
+    // Presented once shown: showHeldPanels() presents every panel as the store says then.
+    if (m_holdsShows && !panel.isVisible())
+        return;
     const GlobalPreferences& preferences = m_store.preferences();
     panel.applyPresentation(preferences.isPeekActive || fence.isPinned, preferences.isDesktopCurtainHidden,
                             targetAlpha(fence, panel, state), animated);

@@ -46,12 +46,24 @@ public:
     // Makes the content of one fence's panel.
     using ContentFactory = std::function<FencePanelContent*(const QUuid& fenceID)>;
 
-    // Follows `store` from now on and shows the active workspace's fences at once; the fences
-    // and the hot keys give their program-level commands (SpotSearch, the control center, the
-    // preview, links) through `commands`. Without a factory each panel shows the fence's full
-    // content view, over the desktop's `services`, drawn in `environment`.
+    // When the panels are first shown.
+    enum class FirstShow {
+        // Each as it is made.
+        asMade,
+        // Made and held until showHeldPanels(), then shown together. While none is mapped the
+        // X server has no window manager's work on its hands and answers the round trips of
+        // making them at once; the window manager then takes them in one go.
+        held,
+    };
+
+    // Follows `store` from now on and makes the active workspace's fences at once, shown as
+    // `firstShow` says; the fences and the hot keys give their program-level commands
+    // (SpotSearch, the control center, the preview, links) through `commands`. Without a
+    // factory each panel shows the fence's full content view, over the desktop's `services`,
+    // drawn in `environment`.
     DesktopPanelManager(MorvanteelStore& store, DesktopCommands& commands, platform::DesktopServices& services,
-                        DesignEnvironment& environment, ContentFactory makeContent = {}, QObject* parent = nullptr);
+                        DesignEnvironment& environment, ContentFactory makeContent = {}, QObject* parent = nullptr,
+                        FirstShow firstShow = FirstShow::asMade);
     ~DesktopPanelManager() override;
 
     MorvanteelStore& store() const { return m_store; }
@@ -59,6 +71,9 @@ public:
     // Brings the panels in line with the store: panels of fences no longer shown go, new ones
     // come, the others are updated.
     void syncPanels(bool animated);
+    // Shows the panels held since they were made (FirstShow::held), as the store says now, in
+    // the order of the fences; from then on every panel is shown as it is made.
+    void showHeldPanels();
     // Switches to the fence's workspace, lifts the curtain, expands the fence and brings its
     // panel forward with a pulse.
     void revealFence(const QUuid& fenceID);
@@ -132,6 +147,7 @@ private:
     QHash<QUuid, QSize> m_lastPanelSizes;
     std::unique_ptr<SnapGuideOverlay> m_snapOverlay;
     std::unique_ptr<HotKeyRouter> m_hotKeys;
+    bool m_holdsShows = false;
     bool m_isApplyingProgrammaticFrame = false;
     bool m_syncScheduled = false;
     bool m_screenChangeScheduled = false;

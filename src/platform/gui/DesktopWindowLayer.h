@@ -24,10 +24,11 @@ enum class DesktopLayer {
 // manager to drop ABOVE and BELOW again, so call this once more after it.
 bool applyDesktopLayer(QWindow* window, DesktopLayer layer);
 
-// The same, for a window made to be shown soon: while it is not shown, nothing is read from or
-// written to the X server now; the properties are written when Qt is about to map the window,
-// in the round trip that the show takes anyway. A window already shown is put on its layer at
-// once, as by applyDesktopLayer(). For many windows made together at start.
+// The same, for a window made to be shown soon: while it is not shown, nothing is written to the
+// X server now and nothing is waited for; what the show needs is asked now and answered while the
+// program goes on, and the properties are written when Qt is about to map the window. A window
+// already shown is put on its layer at once, as by applyDesktopLayer(). For many windows made
+// together at start and shown before the event loop runs again (a later show reads afresh).
 bool applyDesktopLayerAtShow(QWindow* window, DesktopLayer layer);
 
 } // namespace mv::platform

@@ -19,7 +19,9 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +48,67 @@ struct PreviewDesk {
     }
     bool isReady() const { return dir.isValid() && file.isValid(); }
 };
+
+// The top-level windows in the order they were shown, from the moment it is made.
+class ShowRecorder final : public QObject {
+public:
+    ShowRecorder() { qApp->installEventFilter(this); }
+    ~ShowRecorder() override { qApp->removeEventFilter(this); }
+
+    QList<QPointer<QWidget>> shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            shown.append(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+// What a launch shows: each fence's panel as it ends (by fence title: visible, frame, opacity),
+// and which windows were shown first.
+struct LaunchOutcome {
+    QMap<QString, QString> panels;
+    bool anyShownBeforeStart = false;
+    // The windows shown by start(), in order: "control center" or a fence's title.
+    QStringList shownAtStart;
+};
+
+LaunchOutcome launch(MorvanteelAppRuntime::FirstShow firstShow)
+{
+    StoreFixture fixture;
+    MorvanteelAppRuntime runtime(fixture.makeStore(), firstShow);
+    LaunchOutcome outcome;
+    const QList<FenceModel> fences = runtime.store().activeFences();
+    for (const FenceModel& fence : fences) {
+        if (const DesktopFencePanel* panel = runtime.panelManager().panel(fence.id))
+            outcome.anyShownBeforeStart = outcome.anyShownBeforeStart || panel->isVisible();
+    }
+    ShowRecorder recorder;
+    runtime.start();
+    for (const QPointer<QWidget>& window : std::as_const(recorder.shown)) {
+        if (window && window == runtime.controlCenterController().window()) {
+            outcome.shownAtStart.append(u"control center"_s);
+            continue;
+        }
+        for (const FenceModel& fence : fences) {
+            if (window && window == runtime.panelManager().panel(fence.id))
+                outcome.shownAtStart.append(fence.title);
+        }
+    }
+    for (const FenceModel& fence : fences) {
+        const DesktopFencePanel* panel = runtime.panelManager().panel(fence.id);
+        outcome.panels.insert(fence.title, panel ? u"%1 %2,%3 %4x%5 %6"_s.arg(panel->isVisible())
+                                                       .arg(panel->x())
+                                                       .arg(panel->y())
+                                                       .arg(panel->width())
+                                                       .arg(panel->height())
+                                                       .arg(panel->windowOpacity())
+                                                 : u"none"_s);
+    }
+    return outcome;
+}
 
 } // namespace
 
@@ -79,6 +142,28 @@ private Q_SLOTS:
         QVERIFY(!window->isVisible());
         runtime.start();
         QVERIFY(!window->isVisible());
+    }
+
+    // As the program launches: the fences are made with the runtime but shown only at start,
+    // after the control center, so that the window manager takes the control center first.
+    // Each fence ends as when shown as it is made.
+    void fencesHeldUntilStartComeAfterTheControlCenter()
+    {
+        const LaunchOutcome asMade = launch(MorvanteelAppRuntime::FirstShow::asMade);
+        const LaunchOutcome atStart = launch(MorvanteelAppRuntime::FirstShow::atStart);
+        QVERIFY(asMade.anyShownBeforeStart);
+        QVERIFY(!atStart.anyShownBeforeStart);
+        QVERIFY(!asMade.panels.isEmpty());
+        QCOMPARE(asMade.shownAtStart, QStringList{u"control center"_s});
+
+        // The control center first, then every fence once.
+        QCOMPARE(atStart.shownAtStart.value(0), u"control center"_s);
+        QStringList fencesShown = atStart.shownAtStart.mid(1);
+        fencesShown.sort();
+        QCOMPARE(fencesShown, atStart.panels.keys());
+        for (auto it = atStart.panels.cbegin(); it != atStart.panels.cend(); ++it)
+            QVERIFY2(it.value().startsWith(u"1 "_s), qPrintable(it.key() + u": "_s + it.value()));
+        QCOMPARE(atStart.panels, asMade.panels);
     }
 
     // Closing only hides: the same window comes back, on the page given or the page it showed.

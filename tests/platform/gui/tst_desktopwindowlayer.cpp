@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -24,6 +25,9 @@ namespace {
 
 // What Qt may do to a window after its layer is set.
 enum class Change { hideAndShow, hideSettleAndShow, widgetFlags };
+
+// What the window manager may be asked to do to a shown window, and how it is undone.
+enum class WindowManagerChange { maximize, fullScreen, minimize };
 
 // The window manager answers in its own time.
 constexpr int windowManagerTimeout = 10000;
@@ -119,6 +123,19 @@ public:
         sync();
     }
 
+    // What a pager or the user's keys ask of the window manager for a window: states added
+    // (action 1) or taken away (0), two at most.
+    void askStates(xcb_window_t window, uint32_t action, const QByteArray& first, const QByteArray& second = {})
+    {
+        sendToRoot(window, "_NET_WM_STATE", {action, atom(first), second.isEmpty() ? 0 : atom(second), 2, 0});
+    }
+
+    // Minimizes the window, as ICCCM has a client or pager ask (IconicState).
+    void iconify(xcb_window_t window) { sendToRoot(window, "WM_CHANGE_STATE", {3, 0, 0, 0, 0}); }
+
+    // Brings the window back and activates it, as a pager does.
+    void activate(xcb_window_t window) { sendToRoot(window, "_NET_ACTIVE_WINDOW", {2, 0, 0, 0, 0}); }
+
     // Whether _NET_WM_STATE holds `name`.
     bool hasState(xcb_window_t window, const QByteArray& name) const
     {
@@ -188,6 +205,20 @@ public:
     }
 
 private:
+    void sendToRoot(xcb_window_t window, const QByteArray& type, std::array<uint32_t, 5> data)
+    {
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = window;
+        request.type = atom(type);
+        std::copy(data.begin(), data.end(), request.data.data32);
+        xcb_send_event(m_connection, 0, m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&request));
+        sync();
+    }
+
     void sync() const
     {
         xcb_flush(m_connection);
@@ -330,6 +361,7 @@ xcb_window_t nativeId(const QWidget& widget)
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(WindowManagerChange)
 
 class DesktopWindowLayerTest final : public QObject {
     Q_OBJECT
@@ -518,6 +550,59 @@ private Q_SLOTS:
         QVERIFY(m_server.settle());
         for (const xcb_window_t id : ids)
             QVERIFY2(!m_server.hasState(id, "_NET_WM_STATE_DEMANDS_ATTENTION"), qPrintable(QString::number(id)));
+    }
+
+    // The layer's own states change a window's states several times as it is mapped, and Qt is
+    // kept from reading each change back; what the window manager changes that Qt cares for
+    // (minimized, maximized, full screen) still reaches the window, and so does its undoing.
+    void qtFollowsTheWindowManager_data()
+    {
+        QTest::addColumn<WindowManagerChange>("change");
+        QTest::addColumn<Qt::WindowState>("state");
+        QTest::newRow("maximized") << WindowManagerChange::maximize << Qt::WindowMaximized;
+        QTest::newRow("full screen") << WindowManagerChange::fullScreen << Qt::WindowFullScreen;
+        QTest::newRow("minimized") << WindowManagerChange::minimize << Qt::WindowMinimized;
+    }
+
+    void qtFollowsTheWindowManager()
+    {
+        QFETCH(WindowManagerChange, change);
+        QFETCH(Qt::WindowState, state);
+        auto fence = fenceWindow();
+        QVERIFY(applyDesktopLayerAtShow(fence->windowHandle(), DesktopLayer::desktop));
+        fence->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fence.get()));
+        QVERIFY(m_server.settle());
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.layerStates(nativeId(*fence)), expected(DesktopLayer::desktop),
+                                  windowManagerTimeout);
+        QCOMPARE(fence->windowHandle()->windowStates(), Qt::WindowNoState);
+
+        const xcb_window_t id = nativeId(*fence);
+        // The change, or (`undo`) what takes it back.
+        const auto ask = [&](bool undo) {
+            const uint32_t action = undo ? 0 : 1;
+            switch (change) {
+            case WindowManagerChange::maximize:
+                m_server.askStates(id, action, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+                break;
+            case WindowManagerChange::fullScreen:
+                m_server.askStates(id, action, "_NET_WM_STATE_FULLSCREEN");
+                break;
+            case WindowManagerChange::minimize:
+                if (undo)
+                    m_server.activate(id);
+                else
+                    m_server.iconify(id);
+                break;
+            }
+        };
+        ask(false);
+        QTRY_COMPARE_WITH_TIMEOUT(fence->windowHandle()->windowStates(), Qt::WindowStates(state),
+                                  windowManagerTimeout);
+        ask(true);
+        QTRY_COMPARE_WITH_TIMEOUT(fence->windowHandle()->windowStates(), Qt::WindowNoState, windowManagerTimeout);
+        QVERIFY(m_server.settle());
+        QCOMPARE(m_server.layerStates(id), expected(DesktopLayer::desktop));
     }
 
     // Nothing to put on a layer without a native window; making one here would go behind the
