@@ -2,19 +2,34 @@
 // least any listing of the same changes can cost, each measured in the same run.
 //
 // A thread of its own writes `files` files of 16 KiB one at a time (each opened, written and
-// closed before the next) into a folder, either as fast as it can or 2 ms apart, as a download
-// or a build does. Two followers are timed over the same stream, one after the other:
+// closed before the next) into a folder, either as fast as it can or one every 2 ms, as a
+// download or a build does. The paced writer keeps to its schedule (the i-th file at i x 2 ms),
+// catching up after a late wake-up, so that a stream lasts as long on a busy machine as on a
+// quiet one: what follows a stream pays by its length. Two followers are timed over the same
+// stream, one after the other:
 // - the program: a store with a portal fence bound to the folder, its listing kept by the
 //   store (as a save and a search keep it), and the fence's content shown on the offscreen
-//   platform, so that the listing, its merging, the entry model, the list view's layout and
-//   its painting all run as they do on a desktop;
+//   platform with the thread pool the program sets up, so that the listing, its merging, the
+//   entry model, the list view's layout and its painting all run as they do on a desktop;
 // - the floor: the kernel's events for the folder drained and each name they told stat'ed once
-//   per reading, with the program's rest between readings, nothing built, sorted or shown.
+//   per reading, in batches as the program's watch takes them (a reading, then the same rest),
+//   nothing built, sorted or shown.
 // Each figure is the CPU time of the whole process (user and system, every thread) minus the
 // writer's own, from the first write until the follower shows every file, so waiting costs
-// nothing. Counters: "cpu_ms" and "floor_ms" (per stream), "ratio" (cpu over floor; target at
-// most 3, and "us_per_file" flat as the files double: linear in the files written), and the
-// listings the view took ("updates") beside the floor's readings of the kernel's queue.
+// nothing.
+//
+// A machine shared with other work makes CPU time wander between runs far more than between
+// two followers timed one after the other: each case runs `rounds` rounds of both, the order
+// alternating, and prints medians. Counters: "cpu_ms" and "floor_ms" (medians per stream) with
+// the floor's spread ("floor_min_ms", "floor_max_ms"), "ratio" (the median of each round's
+// program over its floor; target at most 3), "us_per_file" (flat as the files double: linear
+// in the files written), "stream_ms" (the stream's length), and the listings the view took
+// ("updates") beside the floor's readings of the kernel's queue. Beside them, what the program
+// costs over the stream's length while nothing changes ("rest_ms", measured on the same shown
+// portal before its stream) and the ratio of the stream's own cost, less that, to the floor
+// ("stream_ratio"): past its watch budget a listing looks at a share of the subfolders it does
+// not watch each second, stream or not, which the floor (which sees no change inside a
+// subfolder at all) does not do; below the budget nothing costs at rest and both ratios agree.
 //
 // The folders: empty; 10,000 items of a real desktop's mix (a tenth of them folders); and
 // folders of 5,000 and 20,000 subfolders, more than the kernel watches one listing takes for
@@ -29,6 +44,7 @@
 #include "desktop/content/PortalTabView.h"
 #include "platform/gui/SystemDesktopServices.h"
 #include "support/DesktopItems.h"
+#include "support/Median.h"
 #include "support/PortalFenceStore.h"
 
 #include <benchmark/benchmark.h>
@@ -39,16 +55,20 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <array>
 #include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <unordered_set>
+#include <vector>
 
 #include <fcntl.h>
 #include <limits.h>
@@ -151,8 +171,10 @@ private:
 
 // The floor: the least that any listing following a folder's changes does. It drains the
 // kernel's events for the folder (the events the program asks for) and stats each name they
-// told once per reading, with the program's rest between readings; it builds, sorts and keeps
-// nothing but the names it has seen.
+// told once per reading, resting between readings as the program's watch does (40 ms, see
+// FolderWatch): a listing that read each event as it came would pay a wake-up per file, one
+// that rested longer would show the stream later. It builds, sorts and keeps nothing but the
+// names it has seen.
 class Floor final {
 public:
     explicit Floor(const QString& folder)
@@ -217,8 +239,27 @@ private:
 
 struct Stream {
     double cpuSeconds = 0;
-    int updates = 0; // listings published, or readings of the floor
+    double wallSeconds = 0; // from the first write until the follower showed every file
+    int updates = 0;        // listings published, or readings of the floor
+    // What the follower costs over the same length with nothing written (a share of the
+    // subfolders the kernel does not watch looked at each second, for one).
+    double restSeconds = 0;
 };
+
+// The CPU seconds the process spends per second while `follower` shows its folder and nothing
+// changes there, over `span`.
+template<class Follower>
+double restingCost(Follower& follower, std::chrono::milliseconds span)
+{
+    QElapsedTimer rested;
+    bool over = false;
+    QTimer::singleShot(span, [&over] { over = true; });
+    rested.start();
+    const double start = cpuSeconds(RUSAGE_SELF);
+    while (!over)
+        follower.wait();
+    return (cpuSeconds(RUSAGE_SELF) - start) / (double(rested.nsecsElapsed()) / 1e9);
+}
 
 // The process's CPU seconds, less the writer's, over one stream of `files` writes into a fresh
 // folder of `kind`, with `Follower` following it here; none when the fixture or the stream
@@ -235,13 +276,21 @@ std::optional<Stream> timeOneStream(int files, Folder kind, Pace pace)
     std::optional<Follower> follower(std::in_place, folder);
     if (follower->listed() != before)
         return std::nullopt;
+    // The program at rest as long as a paced stream lasts (every unwatched subfolder looked
+    // at in that time); the floor rests at no cost.
+    double restPerSecond = 0;
+    if constexpr (std::is_same_v<Follower, ShownPortal>)
+        restPerSecond = restingCost(*follower, std::chrono::milliseconds(2 * files));
     const int updatesBefore = follower->updates();
 
     const double start = cpuSeconds(RUSAGE_SELF);
+    QElapsedTimer waited;
+    waited.start();
     std::atomic<bool> failed = false;
     double written = 0;
     std::thread writer([&] {
         const double writerStart = cpuSeconds(RUSAGE_THREAD);
+        const auto scheduled = std::chrono::steady_clock::now();
         for (int i = 0; i < files; ++i) {
             const QByteArray path = QFile::encodeName(folder + u"/download %1.part"_s.arg(i));
             const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -253,51 +302,72 @@ std::optional<Stream> timeOneStream(int files, Folder kind, Pace pace)
                 break;
             }
             if (pace == Pace::twoMillisecondsApart)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                std::this_thread::sleep_until(scheduled + std::chrono::milliseconds(2) * (i + 1));
         }
         written = cpuSeconds(RUSAGE_THREAD) - writerStart;
     });
-    QElapsedTimer waited;
-    waited.start();
-    QTimer wake; // so that the wait also ends when nothing is told any more
-    wake.start(50);
+    // Only so that the wait can give up on a follower that never shows every file: each
+    // update it shows ends a wait of its own.
+    QTimer wake;
+    wake.start(1000);
     while (follower->listed() != before + files && !failed && waited.elapsed() < 120000)
         follower->wait();
+    const double wall = double(waited.nsecsElapsed()) / 1e9;
     writer.join();
     const double spent = cpuSeconds(RUSAGE_SELF) - start - written;
     if (failed || follower->listed() != before + files)
         return std::nullopt;
-    return Stream{spent, follower->updates() - updatesBefore};
+    return Stream{spent, wall, follower->updates() - updatesBefore, restPerSecond * wall};
 }
 
 void streamIntoShownPortal(benchmark::State& state, int files, Folder kind, Pace pace)
 {
-    double programSeconds = 0;
-    double floorSeconds = 0;
-    double updates = 0;
-    double readings = 0;
+    std::vector<double> program;
+    std::vector<double> floor;
+    std::vector<double> ratios;
+    std::vector<double> streamRatios;
+    std::vector<double> rests;
+    std::vector<double> lengths;
+    std::vector<double> updates;
+    std::vector<double> readings;
     for (auto _ : state) {
-        const std::optional<Stream> program = timeOneStream<ShownPortal>(files, kind, pace);
-        const std::optional<Stream> floor = timeOneStream<Floor>(files, kind, pace);
-        if (!program || !floor) {
+        // Alternately first: a machine that gets busier or quieter favours neither.
+        std::optional<Stream> followed;
+        std::optional<Stream> least;
+        if (program.size() % 2 == 0) {
+            followed = timeOneStream<ShownPortal>(files, kind, pace);
+            least = timeOneStream<Floor>(files, kind, pace);
+        } else {
+            least = timeOneStream<Floor>(files, kind, pace);
+            followed = timeOneStream<ShownPortal>(files, kind, pace);
+        }
+        if (!followed || !least) {
             state.SkipWithError("cannot build the folder or write the stream, or the follower does not show it");
             return;
         }
-        state.SetIterationTime(program->cpuSeconds);
-        programSeconds += program->cpuSeconds;
-        floorSeconds += floor->cpuSeconds;
-        updates += program->updates;
-        readings += floor->updates;
+        state.SetIterationTime(followed->cpuSeconds);
+        program.push_back(followed->cpuSeconds * 1e3);
+        floor.push_back(least->cpuSeconds * 1e3);
+        ratios.push_back(followed->cpuSeconds / least->cpuSeconds);
+        rests.push_back(followed->restSeconds * 1e3);
+        streamRatios.push_back((followed->cpuSeconds - followed->restSeconds) / least->cpuSeconds);
+        lengths.push_back(followed->wallSeconds * 1e3);
+        updates.push_back(followed->updates);
+        readings.push_back(least->updates);
     }
-    const double runs = double(state.iterations());
-    state.counters["updates"] = updates / runs;
-    state.counters["floor_readings"] = readings / runs;
-    state.counters["cpu_ms"] = programSeconds * 1e3 / runs;
-    state.counters["floor_ms"] = floorSeconds * 1e3 / runs;
-    state.counters["us_per_file"] = programSeconds * 1e6 / runs / files;
-    state.counters["floor_us_per_file"] = floorSeconds * 1e6 / runs / files;
-    state.counters["ratio"] = programSeconds / floorSeconds;
+    state.counters["cpu_ms"] = bench::median(program);
+    state.counters["floor_ms"] = bench::median(floor);
+    state.counters["floor_min_ms"] = *std::min_element(floor.cbegin(), floor.cend());
+    state.counters["floor_max_ms"] = *std::max_element(floor.cbegin(), floor.cend());
+    state.counters["ratio"] = bench::median(ratios);
     state.counters["target_ratio"] = 3;
+    state.counters["rest_ms"] = bench::median(rests);
+    state.counters["stream_ratio"] = bench::median(streamRatios);
+    state.counters["us_per_file"] = bench::median(program) * 1e3 / files;
+    state.counters["floor_us_per_file"] = bench::median(floor) * 1e3 / files;
+    state.counters["stream_ms"] = bench::median(lengths);
+    state.counters["updates"] = bench::median(updates);
+    state.counters["floor_readings"] = bench::median(readings);
 }
 
 } // namespace
@@ -306,11 +376,15 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program sets it up (see main.cpp): the raster painter's fills stay on this thread.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     benchmark::Initialize(&argc, argv);
     struct Case {
         int files;
         Folder folder;
     };
+    // Rounds of the program and the floor per case; odd, so that a median is one of them.
+    constexpr int rounds = 3;
     const Case cases[] = {{1000, Folder::empty},
                           {2000, Folder::empty},
                           {1000, Folder::tenThousand},
@@ -326,7 +400,7 @@ int main(int argc, char** argv)
                 streamIntoShownPortal(state, c.files, c.folder, pace);
             })
                 ->UseManualTime()
-                ->Iterations(3)
+                ->Iterations(rounds)
                 ->Unit(benchmark::kMillisecond);
         }
     }

@@ -26,6 +26,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/KeyValueStore.h"
 #include "platform/WidgetReloader.h"
+#include "support/Median.h"
 
 #include <benchmark/benchmark.h>
 
@@ -119,10 +120,7 @@ std::unique_ptr<MorvanteelStore> storeOfSize(const QTemporaryDir& dir, qsizetype
 
 double medianMs(std::vector<qint64> nanoseconds)
 {
-    if (nanoseconds.empty())
-        return 0;
-    std::sort(nanoseconds.begin(), nanoseconds.end());
-    return double(nanoseconds[nanoseconds.size() / 2]) / 1e6;
+    return bench::median(std::move(nanoseconds)) / 1e6;
 }
 
 // What an edit costs against the work no save can avoid. Each iteration, with the saving thread

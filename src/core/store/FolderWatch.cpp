@@ -169,14 +169,18 @@ private:
     FolderWatchTable(const FolderWatchTable&) = delete;
     FolderWatchTable& operator=(const FolderWatchTable&) = delete;
 
-    // Reads the queue, at most `maxReads` buffers; true when a delivery became due.
-    bool readQueue(int maxReads);
+    // Reads the queue, at most `maxReads` buffers; true when a delivery became due. `read`,
+    // when given, tells whether there was anything to read.
+    bool readQueue(int maxReads, bool* read = nullptr);
+    // One reading from the event loop, then the rest (see restMilliseconds).
+    void readFromLoop();
     void deliver();
     void endWatch(int kernelWatch);
 
     int m_fd = -1;
     std::unique_ptr<QObject> m_context;          // receives the queued deliveries
     std::unique_ptr<QSocketNotifier> m_notifier; // none on a thread without an event dispatcher
+    std::unique_ptr<QTimer> m_rest;              // with the notifier: the rest after a reading
     QHash<int, KernelWatch> m_watches;           // per kernel watch descriptor
     QList<FolderWatch*> m_open;                  // the armed watches, in the order they opened
     QList<QPointer<FolderWatch>> m_lastDeliveries; // disarmed by the reading, still to be told
@@ -207,26 +211,33 @@ FolderWatchTable::FolderWatchTable(int fd)
 {
     if (QAbstractEventDispatcher::instance(QThread::currentThread())) {
         m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_context.get(), [this] {
-            ++m_deliveries;
-            if (readQueue(maxReadsPerTurn))
-                deliver();
-            --m_deliveries;
-            // What comes meanwhile waits in the kernel's queue; an asking reader still drains it.
-            if (m_notifier) {
-                m_notifier->setEnabled(false);
-                QTimer::singleShot(restMilliseconds, m_context.get(), [this] {
-                    if (m_notifier)
-                        m_notifier->setEnabled(true);
-                });
-            }
-            retireIfUnused(); // may delete this table: nothing may follow
-        });
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_context.get(), [this] { readFromLoop(); });
+        m_rest = std::make_unique<QTimer>();
+        m_rest->setSingleShot(true);
+        m_rest->setInterval(restMilliseconds);
+        QObject::connect(m_rest.get(), &QTimer::timeout, m_context.get(), [this] { readFromLoop(); });
     }
+}
+
+void FolderWatchTable::readFromLoop()
+{
+    ++m_deliveries;
+    bool read = false;
+    if (readQueue(maxReadsPerTurn, &read))
+        deliver();
+    --m_deliveries;
+    // What comes meanwhile waits in the kernel's queue (an asking reader still drains it) and
+    // is read when the rest ends, without a turn of the loop to find the descriptor readable:
+    // a stream is read once a rest. A rest that ends on an empty queue waits for the next news.
+    m_notifier->setEnabled(!read);
+    if (read)
+        m_rest->start();
+    retireIfUnused(); // may delete this table: nothing may follow
 }
 
 FolderWatchTable::~FolderWatchTable()
 {
+    m_rest.reset();
     m_notifier.reset();
     ::close(m_fd);
     if (currentTable == this)
@@ -341,7 +352,7 @@ void FolderWatchTable::drain()
     });
 }
 
-bool FolderWatchTable::readQueue(int maxReads)
+bool FolderWatchTable::readQueue(int maxReads, bool* read)
 {
     QList<int> ended;
     bool due = false;
@@ -372,6 +383,8 @@ bool FolderWatchTable::readQueue(int maxReads)
             continue;
         if (length <= 0)
             break; // EAGAIN: the queue is empty
+        if (read)
+            *read = true;
         for (ssize_t offset = 0; offset < length;) {
             const auto* event = reinterpret_cast<const struct inotify_event*>(buffer.data() + offset);
             offset += ssize_t(sizeof(struct inotify_event) + event->len);

@@ -11,6 +11,7 @@
 #include <QMetaMethod>
 
 #include <algorithm>
+#include <atomic>
 
 #include <time.h>
 
@@ -74,13 +75,13 @@ LiveFolderListing::Reading LiveFolderListing::read(const QString& path, const Op
         length += entry.name.size();
     keys.reserve(entries.size(), length);
     keys.appendAll(entries.size(), [&entries](qsizetype i) -> QStringView { return entries.at(i).name; });
-    reading.keys.reserve(size_t(entries.size()));
-    reading.raws.reserve(size_t(entries.size()));
+    reading.keys.reserve(entries.size());
+    reading.raws.reserve(entries.size());
     reading.present.reserve(entries.size());
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        reading.keys.push_back(keys.key(i).toByteArray());
-        reading.raws.push_back(rawNameOf(entries.at(i)));
-        reading.present.insert(reading.raws.back());
+        reading.keys.append(keys.key(i).toByteArray());
+        reading.raws.append(rawNameOf(entries.at(i)));
+        reading.present.insert(reading.raws.constLast());
     }
     return reading;
 }
@@ -92,14 +93,25 @@ void LiveFolderListing::setWorkerReadHook(std::function<void(const QString& path
 
 // -- the folder -----------------------------------------------------------------------------
 
-// The share of the thread's time that following a folder written without pause may take,
-// and the longest a change is held back for it. A news that comes after the folder rested
-// this long is told at once.
+// How the news of a folder that keeps changing is paced. The first change after a quiet spell
+// is told at once; while changes keep coming, the news follows at most every
+// streamSpacingMilliseconds: a view drawn anew two or three times a second shows a stream as
+// it goes (files written into a download folder appear in batches, which is what a user can
+// follow), where one drawn for every reading of the kernel's queue (25 times a second) shows
+// nothing more anyone can read, at several times the cost; the desktop's own file monitors
+// wait twice as long. It is also held back by updateShareDivisor times what the last news
+// cost, so that however costly following a folder gets, a folder written without pause leaves
+// all but a small share of the thread to everything else; never more than
+// longestHoldMilliseconds. A news that comes after the folder rested restedMilliseconds owes
+// nothing to the one before.
+constexpr int defaultStreamSpacingMilliseconds = 400;
 constexpr qint64 updateShareDivisor = 50;
 constexpr int longestHoldMilliseconds = 1000;
 constexpr qint64 restedMilliseconds = 1000;
 
 namespace {
+
+std::atomic<int> streamSpacingMilliseconds = defaultStreamSpacingMilliseconds;
 
 qint64 threadCpuNanoseconds()
 {
@@ -140,6 +152,11 @@ void LiveFolderListing::holdEnded()
         tell();
 }
 
+void LiveFolderListing::setStreamSpacing(int milliseconds)
+{
+    streamSpacingMilliseconds = milliseconds < 0 ? defaultStreamSpacingMilliseconds : milliseconds;
+}
+
 void LiveFolderListing::tell()
 {
     // What the last news cost this thread, up to this one: the listings brought up to date,
@@ -152,7 +169,10 @@ void LiveFolderListing::tell()
     const qint64 cost = rested ? 0 : cpu - m_cpuWhenTold;
     m_sinceTold.start();
     m_cpuWhenTold = cpu;
-    if (const int hold = int(std::min<qint64>(longestHoldMilliseconds, cost * updateShareDivisor / 1000000)); hold > 0)
+    // Held from here on: a change told meanwhile waits for the end, one that comes after it is
+    // told at once.
+    const qint64 share = std::min<qint64>(longestHoldMilliseconds, cost * updateShareDivisor / 1000000);
+    if (const int hold = int(std::max<qint64>(streamSpacingMilliseconds.load(), share)); hold > 0)
         m_hold.start(hold);
     Q_EMIT changed();
 }
@@ -532,7 +552,7 @@ void LiveFolderListing::View::apply(const std::vector<Changed>& changes)
     };
 
     const qsizetype count = m_entries.size();
-    const auto keptRow = [&](qsizetype i) { return Row{&*m_entries.at(i), &m_keys[size_t(i)], &m_raws[size_t(i)]}; };
+    const auto keptRow = [&](qsizetype i) { return Row{&*m_entries.at(i), &m_keys.at(i), &m_raws.at(i)}; };
 
     // The place of each changed entry among the kept ones (the ones dropping out still there,
     // which are in order too): found by halving when the changes are few against a long
@@ -559,47 +579,103 @@ void LiveFolderListing::View::apply(const std::vector<Changed>& changes)
         places[m] = from = low;
     }
 
-    // One pass over the kept entries: those dropping out are left behind, the changed ones as
-    // they are now go in at their places. An entry read again and found as it was stays as
-    // it was: no change. Entries no one else holds move over instead of being copied.
-    const bool own = m_entries.isDetached();
-    SharedPortalEntry* owned = own ? m_entries.data() : nullptr;
-    QList<SharedPortalEntry> entries;
-    std::vector<QByteArray> keys;
-    std::vector<QByteArray> raws;
-    entries.reserve(count + qsizetype(made.size()));
-    keys.reserve(size_t(count) + made.size());
-    raws.reserve(size_t(count) + made.size());
+    // The change as rows: the kept entries dropping out leave, the changed ones as they are now
+    // come in at their places. An entry read again and found as it was stays as it was: no
+    // change.
     Change change;
+    std::vector<std::pair<QByteArray, QByteArray>> cameKeys; // each one's key and name, as change.came
+    qsizetype row = 0;                                         // in the listing after
     size_t next = 0;
     for (qsizetype i = 0; i <= count; ++i) {
         bool unchanged = false;
         for (; next < made.size() && places[next] == i; ++next) {
             Made& entry = made[next];
-            if (i < count && entry.raw == m_raws[size_t(i)] && *m_entries.at(i) == entry.entry) {
+            if (i < count && entry.raw == m_raws.at(i) && *m_entries.at(i) == entry.entry) {
                 unchanged = true; // the last placed here: it ties with none but itself
                 continue;
             }
-            change.came.append({entries.size(), SharedPortalEntry(std::move(entry.entry))});
-            entries.append(change.came.constLast().second);
-            keys.push_back(std::move(entry.key));
-            raws.push_back(std::move(entry.raw));
+            change.came.append({row++, SharedPortalEntry(std::move(entry.entry))});
+            cameKeys.emplace_back(std::move(entry.key), std::move(entry.raw));
         }
         if (i == count)
             break;
-        if (drops(m_raws[size_t(i)]) && !unchanged) {
+        if (drops(m_raws.at(i)) && !unchanged)
             change.left.append(i);
+        else
+            ++row;
+    }
+    if (change.left.isEmpty() && change.came.isEmpty())
+        return;
+    takeIn(change, std::move(cameKeys));
+    record(std::move(change));
+}
+
+void LiveFolderListing::View::takeIn(const Change& change, std::vector<std::pair<QByteArray, QByteArray>> cameKeys)
+{
+    // A few rows that leave and runs that come (the files of a stream go in next to each other)
+    // are taken out and put in where they are, each at the cost of shifting the rows after it.
+    // Else, or while someone holds the entries, they are made anew in one pass.
+    constexpr qsizetype fewShifts = 8;
+    qsizetype runs = 0;
+    for (qsizetype j = 0; j < change.came.size(); ++j)
+        runs += j == 0 || change.came.at(j).first != change.came.at(j - 1).first + 1 ? 1 : 0;
+    if (m_entries.isDetached() && change.left.size() + runs <= fewShifts) {
+        for (qsizetype k = change.left.size() - 1; k >= 0; --k) {
+            const qsizetype gone = change.left.at(k);
+            m_entries.removeAt(gone);
+            m_keys.removeAt(gone);
+            m_raws.removeAt(gone);
+        }
+        for (qsizetype j = 0; j < change.came.size();) {
+            qsizetype end = j + 1;
+            while (end < change.came.size() && change.came.at(end).first == change.came.at(end - 1).first + 1)
+                ++end;
+            const qsizetype first = change.came.at(j).first;
+            m_entries.insert(first, end - j, change.came.at(j).second);
+            m_keys.insert(first, end - j, QByteArray());
+            m_raws.insert(first, end - j, QByteArray());
+            for (qsizetype k = j; k < end; ++k) {
+                m_entries[first + k - j] = change.came.at(k).second;
+                m_keys[first + k - j] = std::move(cameKeys[size_t(k)].first);
+                m_raws[first + k - j] = std::move(cameKeys[size_t(k)].second);
+            }
+            j = end;
+        }
+        return;
+    }
+    // Entries no one else holds move over instead of being copied.
+    const bool own = m_entries.isDetached();
+    const qsizetype total = m_entries.size() - change.left.size() + change.came.size();
+    QList<SharedPortalEntry> entries;
+    QList<QByteArray> keys;
+    QList<QByteArray> raws;
+    entries.reserve(total);
+    keys.reserve(total);
+    raws.reserve(total);
+    qsizetype kept = 0; // the next row of the listing before
+    qsizetype left = 0;
+    qsizetype came = 0;
+    for (qsizetype row = 0; row < total; ++row) {
+        if (came < change.came.size() && change.came.at(came).first == row) {
+            entries.append(change.came.at(came).second);
+            keys.append(std::move(cameKeys[size_t(came)].first));
+            raws.append(std::move(cameKeys[size_t(came)].second));
+            ++came;
             continue;
         }
-        entries.append(own ? std::move(owned[i]) : m_entries.at(i));
-        keys.push_back(std::move(m_keys[size_t(i)]));
-        raws.push_back(std::move(m_raws[size_t(i)]));
+        for (; left < change.left.size() && change.left.at(left) == kept; ++left)
+            ++kept;
+        if (own)
+            entries.append(std::move(m_entries[kept]));
+        else
+            entries.append(m_entries.at(kept));
+        keys.append(std::move(m_keys[kept]));
+        raws.append(std::move(m_raws[kept]));
+        ++kept;
     }
     m_entries = std::move(entries);
     m_keys = std::move(keys);
     m_raws = std::move(raws);
-    if (!change.left.isEmpty() || !change.came.isEmpty())
-        record(std::move(change));
 }
 
 } // namespace mv

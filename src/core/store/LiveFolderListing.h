@@ -65,10 +65,10 @@ public:
     // A whole listing as a reading gives it, with what keeps it in order.
     struct Reading {
         PortalScanResult result;
-        std::vector<QByteArray> keys; // each entry's collation key, in the entries' order
-        std::vector<QByteArray> raws; // each entry's file-system name
-        QSet<QByteArray> present;     // the same names, to find a changed one among them
-        QSet<QByteArray> linked;      // the names of files with other links, as read
+        QList<QByteArray> keys; // each entry's collation key, in the entries' order
+        QList<QByteArray> raws; // each entry's file-system name
+        QSet<QByteArray> present; // the same names, to find a changed one among them
+        QSet<QByteArray> linked;  // the names of files with other links, as read
     };
     // The folder at `path` read whole with `options`; safe on any thread.
     [[nodiscard]] static Reading read(const QString& path, const Options& options);
@@ -139,6 +139,9 @@ public:
         // Takes `reading` as the listing; gives the names of its files with other links.
         QSet<QByteArray> adopt(Reading reading);
         void apply(const std::vector<Changed>& changes);
+        // Brings the entries, keys and names to the listing after `change`, whose rows that come
+        // have `cameKeys` (collation key and file-system name, in their order).
+        void takeIn(const Change& change, std::vector<std::pair<QByteArray, QByteArray>> cameKeys);
         // Takes over a reading of the worker that has finished (or, with `wait`, once it has).
         void takeWarmReading(bool wait);
         void record(Change change);
@@ -152,8 +155,8 @@ public:
         // The listing: its entries, and each one's collation key and file-system name.
         QList<SharedPortalEntry> m_entries;
         bool m_isMissing = false;
-        std::vector<QByteArray> m_keys;
-        std::vector<QByteArray> m_raws;
+        QList<QByteArray> m_keys;
+        QList<QByteArray> m_raws;
         QSet<QByteArray> m_present; // the same names, to find a changed one among them
         // The entries as the portal engine lists them, made when first asked after a change.
         std::optional<PortalScanResult> m_result;
@@ -179,14 +182,18 @@ public:
     bool coversSubfolders() const { return m_watch && m_watch->coversSubfolders(); }
 
 Q_SIGNALS:
-    // Changes arrived from the event loop (at most once per reading of the kernel's queue, and
-    // no more often than following them allows, see tell());
-    // current() of any view applies them.
+    // Changes arrived from the event loop: at most once per reading of the kernel's queue, the
+    // first after a quiet spell at once, and while changes keep coming spaced out (see tell()),
+    // the last of a stream once the spacing ends. current() of any view applies them; asking
+    // takes every change told to the watch so far, held or not.
     void changed();
     // A reading started on a worker thread (warmView) has finished: current() no longer waits.
     void warmed();
 
 public:
+    // The least time between two news while a folder keeps changing (see tell()); a negative
+    // value sets it back to the default, 400 ms. For tests that follow a stream at another pace.
+    static void setStreamSpacing(int milliseconds);
     // Runs on the worker thread before each of its readings, with the folder's path; for tests
     // that make a worker read slowly. None by default.
     static void setWorkerReadHook(std::function<void(const QString& path)> hook);
@@ -214,7 +221,8 @@ private:
     // Starts or stops looking at the subfolders the kernel does not watch, by turns.
     void followUnwatchedSubfolders();
     void sweepTurn();
-    // Tells of changes, and holds back those told after for a while (see tell()).
+    // Tells of changes, and holds back those told after for a while: the stream's spacing, or
+    // longer when following the last ones cost much.
     void tell();
 
     QString m_path;

@@ -193,6 +193,10 @@ void PortalDirectoryWatcher::publishScan(const WatchConfig& config)
         setView(LiveFolderListing::view(*folderPath, config.options));
     // Watched anew first when the folder was deleted, moved away or replaced meanwhile. The
     // subfolders the kernel does not watch are looked at by the listing in its own time.
+    // The entries published last are let go first (nothing reads them before the next
+    // publication): a listing no one else holds takes its changes in by moving its entries
+    // over, where a held one copies every entry it keeps.
+    m_sharedEntries = {};
     std::optional<LiveFolderListing::SharedListing> current =
         m_view && m_view->folder().path() == *folderPath ? m_view->currentShared(LiveFolderListing::Catch::asTold)
                                                          : std::nullopt;

@@ -255,6 +255,27 @@ private Q_SLOTS:
         QCOMPARE(delivered.count(), 1);
     }
 
+    // Changes that come while the watch rests after a reading are read when the rest ends;
+    // once a rest ends with nothing new, the next change is told as it comes.
+    void changesAfterAReadingAreToldAfterTheRest()
+    {
+        Fixture fixture;
+        const auto watch = FolderWatch::open(fixture.folder);
+        QVERIFY(watch);
+        watch->followNames(false);
+        (void)watch->takeNamedChanges();
+        QSet<QByteArray> told;
+        connect(watch.get(), &FolderWatch::changed, this, [&] { told.unite(watch->takeNamedChanges().names); });
+        QVERIFY(writeFile(fixture.in(u"first.txt"_s), "1"));
+        QTRY_VERIFY_WITH_TIMEOUT(told.contains("first.txt"), deliveryTimeout);
+        QVERIFY(writeFile(fixture.in(u"during the rest.txt"_s), "2"));
+        QTRY_VERIFY_WITH_TIMEOUT(told.contains("during the rest.txt"), deliveryTimeout);
+        // Quiet for several rests: the queue is watched again.
+        QTest::qWait(300);
+        QVERIFY(writeFile(fixture.in(u"after quiet.txt"_s), "3"));
+        QTRY_VERIFY_WITH_TIMEOUT(told.contains("after quiet.txt"), deliveryTimeout);
+    }
+
     // Opening a watch must not read the shared queue, or a change pending for another watch
     // would be delivered inside the opener's call.
     void nothingIsDeliveredInsideOpen()

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -130,6 +131,85 @@ private Q_SLOTS:
             }
         }
         QVERIFY(!told.isEmpty());
+    }
+
+    // A folder that keeps changing: a follower that reads the listing only when told ends with
+    // the folder as it is once the changes stop, however far apart the news is spaced (the
+    // last changes, held back for the spacing, are told when it ends).
+    void streamEndsToldWhateverTheSpacing_data()
+    {
+        QTest::addColumn<int>("spacing");
+        QTest::newRow("every reading of the queue") << 0;
+        QTest::newRow("a tenth of a second") << 100;
+        QTest::newRow("as the program spaces it") << -1;
+    }
+
+    void streamEndsToldWhateverTheSpacing()
+    {
+        QFETCH(int, spacing);
+        LiveFolderListing::setStreamSpacing(spacing);
+        const auto spaced = qScopeGuard([] { LiveFolderListing::setStreamSpacing(-1); });
+        QTemporaryDir root;
+        const QString folder = root.filePath(u"portal"_s);
+        const QString outside = root.filePath(u"outside"_s);
+        const QString flushFolder = root.filePath(u"flush"_s);
+        QVERIFY(test::makeListingFolder(folder));
+        QVERIFY(QDir().mkpath(outside) && QDir().mkpath(flushFolder));
+        if (!followable(folder))
+            QSKIP("the temporary folder lies on a file system whose changes are not seen");
+        const quint32 seed = test::sequenceSeed();
+        qInfo("seed %u (MORVANTEEL_SEED=%u repeats it)", seed, seed);
+
+        const Options byName{HiddenFiles::Skip, ExtensionDisplay::Show, QString(), FenceSortMode::nameAsc, {}};
+        const auto view = LiveFolderListing::view(folder, byName);
+        std::optional<PortalScanResult> followed = view->current();
+        int told = 0;
+        connect(&view->folder(), &LiveFolderListing::changed, this, [&] {
+            ++told;
+            followed = view->current(LiveFolderListing::Catch::asTold);
+        });
+        test::ChangeSequence changes(folder, outside, seed);
+        int flushes = 0;
+        for (int step = 0; step < 60; ++step) {
+            QVERIFY2(!changes.step().isEmpty(), qPrintable(u"step %1 could not be made (seed %2)"_s.arg(step).arg(seed)));
+            // The stream goes on while the event loop reads the kernel's queue.
+            if (step % 3 == 0)
+                QVERIFY(test::deliverQueuedChanges(flushFolder, flushes, deliveryTimeout));
+        }
+        const PortalScanResult fresh = scanDirectory(folder, byName);
+        QTRY_VERIFY_WITH_TIMEOUT(followed == fresh, 10000);
+        QVERIFY(told > 0);
+    }
+
+    // The first change after a quiet spell is told at once, in the delivery of the kernel's
+    // news; the changes that follow while the folder keeps changing wait for the stream's
+    // spacing, and one who asks meanwhile finds them all the same.
+    void firstChangeAfterQuietIsToldAtOnce()
+    {
+        // Longer than the test: whatever follows the first change is held back.
+        LiveFolderListing::setStreamSpacing(3600 * 1000);
+        const auto spaced = qScopeGuard([] { LiveFolderListing::setStreamSpacing(-1); });
+        QTemporaryDir root;
+        const QString folder = root.filePath(u"portal"_s);
+        const QString flushFolder = root.filePath(u"flush"_s);
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(flushFolder));
+        if (!followable(folder))
+            QSKIP("the temporary folder lies on a file system whose changes are not seen");
+        const Options byName{HiddenFiles::Skip, ExtensionDisplay::Show, QString(), FenceSortMode::nameAsc, {}};
+        const auto view = LiveFolderListing::view(folder, byName);
+        QSignalSpy told(&view->folder(), &LiveFolderListing::changed);
+        QCOMPARE(view->current(), std::optional(scanDirectory(folder, byName)));
+
+        int flushes = 0;
+        QVERIFY(test::makeListedFile(folder + u"/first.txt"_s, 10, test::listingBase));
+        QVERIFY(test::deliverQueuedChanges(flushFolder, flushes, deliveryTimeout));
+        QCOMPARE(told.size(), 1);
+        QVERIFY(test::makeListedFile(folder + u"/second.txt"_s, 20, test::listingBase + 1));
+        QVERIFY(test::deliverQueuedChanges(flushFolder, flushes, deliveryTimeout));
+        QCOMPARE(told.size(), 1);
+        const std::optional<PortalScanResult> asked = view->current(LiveFolderListing::Catch::asTold);
+        QVERIFY(asked && asked->entries.size() == 2);
+        QCOMPARE(asked, std::optional(scanDirectory(folder, byName)));
     }
 
     // A folder with more subfolders than the kernel watches for one listing: its changes are
@@ -322,6 +402,10 @@ private Q_SLOTS:
     void readsOfEntriesAreFollowedReadsOfTheFolderAreNot()
     {
         QFETCH(FenceSortMode, mode);
+        // Which reads are news, not when: each news told as it is read, none held back for a
+        // stream, so that no news of the times set below comes after the read.
+        LiveFolderListing::setStreamSpacing(0);
+        const auto spaced = qScopeGuard([] { LiveFolderListing::setStreamSpacing(-1); });
         QTemporaryDir root;
         const QString folder = root.filePath(u"portal"_s);
         const QString flushFolder = root.filePath(u"flush"_s);
