@@ -17,15 +17,6 @@ bool isWhole(qreal value)
     return value == std::round(value);
 }
 
-bool copiesExactly(const QPainter& painter, const QRectF& rect)
-{
-    const QTransform transform = painter.deviceTransform();
-    return transform.type() <= QTransform::TxTranslate && isWhole(transform.dx()) && isWhole(transform.dy())
-           && isWhole(rect.x()) && isWhole(rect.y()) && isWhole(rect.width()) && isWhole(rect.height())
-           && painter.opacity() == 1.0 && painter.compositionMode() == QPainter::CompositionMode_SourceOver
-           && (!painter.device() || painter.device()->devicePixelRatioF() == 1.0);
-}
-
 // Whether pictures made at the device's pixel ratio land on the very pixels a drawing would: the
 // painter scaled by a whole device pixel ratio only and moved by whole device pixels, the
 // rectangle on whole points, nothing but drawing over at full opacity.
@@ -36,6 +27,13 @@ bool copiesInDevicePixels(const QPainter& painter, const QRectF& rect, qreal rat
            && transform.m22() == ratio && isWhole(transform.dx()) && isWhole(transform.dy()) && isWhole(rect.x())
            && isWhole(rect.y()) && isWhole(rect.width()) && isWhole(rect.height()) && painter.opacity() == 1.0
            && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// Whether a picture made at a ratio of 1 lands on the very pixels a drawing would.
+bool copiesExactly(const QPainter& painter, const QRectF& rect)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    return ratio == 1.0 && copiesInDevicePixels(painter, rect, 1.0);
 }
 
 // The part `piece` (relative to the rectangle's corner) of what `draw` draws into a rectangle of
@@ -121,17 +119,8 @@ void paintCached(QPainter& painter, const QRectF& rect, const QString& key,
         draw(painter, rect);
         return;
     }
-    const QSize size = rect.size().toSize();
-    const QString fullKey = key + QStringLiteral("@%1x%2").arg(size.width()).arg(size.height());
-    QPixmap picture;
-    if (!QPixmapCache::find(fullKey, &picture)) {
-        picture = QPixmap(size);
-        picture.fill(Qt::transparent);
-        QPainter drawing(&picture);
-        draw(drawing, QRectF(QPointF(0, 0), rect.size()));
-        drawing.end();
-        QPixmapCache::insert(fullKey, picture);
-    }
+    // The whole rectangle as one piece, at a ratio of 1 (copiesExactly allows no other).
+    const QPixmap picture = pieceOf(key, rect.size(), QRect(QPoint(0, 0), rect.size().toSize()), 1.0, draw);
     painter.drawPixmap(rect.topLeft(), picture);
 }
 
