@@ -229,12 +229,14 @@ public:
     int updates() const { return m_readings; }
     void wait()
     {
-        // Asleep until the kernel tells or the next look is due: a floor that woke more often
-        // would cost more at rest than it needs to.
+        // Asleep until the kernel tells or the next look is due, or at most a second (as the
+        // program's guard, so that a wait can give up): a floor that woke more often would
+        // cost more at rest than it needs to.
         const auto untilTurn = std::chrono::duration_cast<std::chrono::milliseconds>(
             m_nextTurn - std::chrono::steady_clock::now());
+        const qint64 timeout = m_unwatched.empty() ? 1000 : std::clamp<qint64>(untilTurn.count(), 0, 1000);
         pollfd ready{m_events, POLLIN, 0};
-        const int told = ::poll(&ready, 1, m_unwatched.empty() ? 50 : int(std::max<qint64>(untilTurn.count(), 0)));
+        const int told = ::poll(&ready, 1, int(timeout));
         if (!m_unwatched.empty() && std::chrono::steady_clock::now() >= m_nextTurn) {
             sweepTurn();
             m_nextTurn += sweepInterval;
@@ -334,11 +336,17 @@ template<class Follower>
 double restingCost(Follower& follower, std::chrono::milliseconds span)
 {
     QElapsedTimer rested;
-    // Ends a wait on Qt's events; the floor's waits end by themselves.
-    QTimer::singleShot(span, [] {});
+    // Ends a wait on Qt's events (a precise timer, since a coarse one may end it early and
+    // leave the wait with nothing to wake it); the floor's waits end by themselves.
+    QTimer end;
+    end.setSingleShot(true);
+    end.setTimerType(Qt::PreciseTimer);
+    bool over = false;
+    QObject::connect(&end, &QTimer::timeout, [&over] { over = true; });
+    end.start(span);
     rested.start();
     const double start = cpuSeconds(RUSAGE_SELF);
-    while (rested.elapsed() < span.count())
+    while (!over && rested.elapsed() < span.count())
         follower.wait();
     return (cpuSeconds(RUSAGE_SELF) - start) / (double(rested.nsecsElapsed()) / 1e9);
 }
