@@ -27,13 +27,17 @@
 // ("updates") beside the floor's readings of the kernel's queue. Beside them, what the program
 // costs over the stream's length while nothing changes ("rest_ms", measured on the same shown
 // portal before its stream) and the ratio of the stream's own cost, less that, to the floor
-// ("stream_ratio"): past its watch budget a listing looks at a share of the subfolders it does
-// not watch each second, stream or not, which the floor (which sees no change inside a
-// subfolder at all) does not do; below the budget nothing costs at rest and both ratios agree.
+// ("stream_ratio", against the floor's stream less its own rest): past its watch budget a
+// listing looks at a share of the subfolders it does not watch each second, stream or not, and
+// so does the floor (see Floor), whose cost at rest ("floor_rest_ms") is those bare looks;
+// "follow_ratio" is the program's rest over the floor's (target at most 1.5). Below the budget
+// nothing costs at rest and the ratios agree.
 //
 // The folders: empty; 10,000 items of a real desktop's mix (a tenth of them folders); and
 // folders of 5,000 and 20,000 subfolders, more than the kernel watches one listing takes for
 // its subfolders, whose listing must not cost more per file than the others.
+#include "core/store/FolderWatch.h"
+#include "core/store/LiveFolderListing.h"
 #include "core/store/MorvanteelStore.h"
 #include "design/DesignEnvironment.h"
 #include "desktop/commands/DesktopCommands.h"
@@ -66,7 +70,7 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -76,6 +80,7 @@
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <dirent.h>
 #include <unistd.h>
 
 using namespace mv;
@@ -175,6 +180,13 @@ private:
 // FolderWatch): a listing that read each event as it came would pay a wake-up per file, one
 // that rested longer would show the stream later. It builds, sorts and keeps nothing but the
 // names it has seen.
+//
+// A change inside a subfolder moves that subfolder's time, which a listing shows. The kernel
+// tells of it only to a watch on the subfolder, and a listing takes no more watches for its
+// subfolders than FolderWatch::maxSubfolderWatches (the user's watches are shared by every
+// program): the floor watches as many, and looks at each of the others on the program's
+// schedule (LiveFolderListing::sweepShare of them each sweepMilliseconds), a bare statx each.
+// Below the budget that costs nothing.
 class Floor final {
 public:
     explicit Floor(const QString& folder)
@@ -182,12 +194,26 @@ public:
     {
         const QByteArray path = QFile::encodeName(folder);
         m_events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        constexpr uint32_t events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB
-                                    | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ACCESS | IN_CLOSE_NOWRITE
-                                    | IN_ONLYDIR;
-        if (m_events >= 0)
-            ::inotify_add_watch(m_events, path.constData(), events);
         m_folder = ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (m_events < 0)
+            return;
+        m_folderWatch = ::inotify_add_watch(m_events, path.constData(), events);
+        if (DIR* listing = ::opendir(path.constData())) {
+            while (const dirent* child = ::readdir(listing)) {
+                const std::string name = child->d_name;
+                if (child->d_type != DT_DIR || name == "." || name == "..")
+                    continue;
+                const int watch = m_subfolderWatches.size() < size_t(FolderWatch::maxSubfolderWatches)
+                                      ? ::inotify_add_watch(m_events, (path + '/' + name.c_str()).constData(), events)
+                                      : -1;
+                if (watch >= 0)
+                    m_subfolderWatches.emplace(watch, name);
+                else
+                    m_unwatched.push_back({name, modified(name)});
+            }
+            ::closedir(listing);
+        }
+        m_nextTurn = std::chrono::steady_clock::now() + sweepInterval;
     }
     ~Floor()
     {
@@ -203,18 +229,70 @@ public:
     int updates() const { return m_readings; }
     void wait()
     {
+        // Asleep until the kernel tells or the next look is due, or at most a second (as the
+        // program's guard, so that a wait can give up): a floor that woke more often would
+        // cost more at rest than it needs to.
+        const auto untilTurn = std::chrono::duration_cast<std::chrono::milliseconds>(
+            m_nextTurn - std::chrono::steady_clock::now());
+        const qint64 timeout = m_unwatched.empty() ? 1000 : std::clamp<qint64>(untilTurn.count(), 0, 1000);
         pollfd ready{m_events, POLLIN, 0};
-        if (::poll(&ready, 1, 50) <= 0)
-            return;
+        const int told = ::poll(&ready, 1, int(timeout));
+        if (!m_unwatched.empty() && std::chrono::steady_clock::now() >= m_nextTurn) {
+            sweepTurn();
+            m_nextTurn += sweepInterval;
+        }
+        if (told > 0)
+            read();
+    }
+
+private:
+    static constexpr uint32_t events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB
+                                       | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ACCESS
+                                       | IN_CLOSE_NOWRITE | IN_ONLYDIR;
+    static constexpr auto sweepInterval = std::chrono::milliseconds(LiveFolderListing::sweepMilliseconds);
+
+    struct Unwatched {
+        std::string name;
+        qint64 modified = -1;
+    };
+
+    qint64 modified(const std::string& name) const
+    {
+        struct statx info;
+        if (::statx(m_folder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_SYNC_AS_STAT,
+                    STATX_TYPE | STATX_MTIME, &info)
+            != 0)
+            return -1;
+        return qint64(info.stx_mtime.tv_sec) * 1000000000 + info.stx_mtime.tv_nsec;
+    }
+
+    void sweepTurn()
+    {
+        const size_t share = std::min(m_unwatched.size(), size_t(LiveFolderListing::sweepShare(qsizetype(m_unwatched.size()))));
+        for (size_t i = 0; i < share; ++i) {
+            Unwatched& subfolder = m_unwatched[m_sweepNext];
+            m_sweepNext = (m_sweepNext + 1) % m_unwatched.size();
+            subfolder.modified = modified(subfolder.name);
+        }
+    }
+
+    void read()
+    {
         ++m_readings;
         std::unordered_set<std::string> told;
+        std::unordered_set<std::string> subfoldersTold;
         alignas(struct inotify_event) std::array<char, 16 * (sizeof(struct inotify_event) + NAME_MAX + 1)> buffer;
         for (ssize_t length; (length = ::read(m_events, buffer.data(), buffer.size())) > 0;) {
             for (ssize_t offset = 0; offset < length;) {
                 const auto* event = reinterpret_cast<const struct inotify_event*>(buffer.data() + offset);
                 offset += ssize_t(sizeof(struct inotify_event) + event->len);
-                if (event->len > 0)
+                if (event->wd != m_folderWatch) {
+                    // A change inside a watched subfolder: its own entry changed, and is looked at.
+                    if (const auto subfolder = m_subfolderWatches.find(event->wd); subfolder != m_subfolderWatches.end())
+                        subfoldersTold.insert(subfolder->second);
+                } else if (event->len > 0) {
                     told.insert(event->name);
+                }
             }
         }
         for (const std::string& name : told) {
@@ -226,14 +304,20 @@ public:
             else
                 m_seen.erase(name);
         }
+        for (const std::string& name : subfoldersTold)
+            (void)modified(name);
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
 
-private:
     qsizetype m_present;
     int m_readings = 0;
     int m_events = -1;
     int m_folder = -1;
+    int m_folderWatch = -1;
+    std::unordered_map<int, std::string> m_subfolderWatches;
+    std::vector<Unwatched> m_unwatched;
+    size_t m_sweepNext = 0;
+    std::chrono::steady_clock::time_point m_nextTurn;
     std::unordered_set<std::string> m_seen;
 };
 
@@ -252,11 +336,17 @@ template<class Follower>
 double restingCost(Follower& follower, std::chrono::milliseconds span)
 {
     QElapsedTimer rested;
+    // Ends a wait on Qt's events (a precise timer, since a coarse one may end it early and
+    // leave the wait with nothing to wake it); the floor's waits end by themselves.
+    QTimer end;
+    end.setSingleShot(true);
+    end.setTimerType(Qt::PreciseTimer);
     bool over = false;
-    QTimer::singleShot(span, [&over] { over = true; });
+    QObject::connect(&end, &QTimer::timeout, [&over] { over = true; });
+    end.start(span);
     rested.start();
     const double start = cpuSeconds(RUSAGE_SELF);
-    while (!over)
+    while (!over && rested.elapsed() < span.count())
         follower.wait();
     return (cpuSeconds(RUSAGE_SELF) - start) / (double(rested.nsecsElapsed()) / 1e9);
 }
@@ -276,11 +366,9 @@ std::optional<Stream> timeOneStream(int files, Folder kind, Pace pace)
     std::optional<Follower> follower(std::in_place, folder);
     if (follower->listed() != before)
         return std::nullopt;
-    // The program at rest as long as a paced stream lasts (every unwatched subfolder looked
-    // at in that time); the floor rests at no cost.
-    double restPerSecond = 0;
-    if constexpr (std::is_same_v<Follower, ShownPortal>)
-        restPerSecond = restingCost(*follower, std::chrono::milliseconds(2 * files));
+    // Each at rest as long as a paced stream lasts: every unwatched subfolder looked at in
+    // that time, nothing below the watch budget.
+    const double restPerSecond = restingCost(*follower, std::chrono::milliseconds(2 * files));
     const int updatesBefore = follower->updates();
 
     const double start = cpuSeconds(RUSAGE_SELF);
@@ -327,6 +415,8 @@ void streamIntoShownPortal(benchmark::State& state, int files, Folder kind, Pace
     std::vector<double> ratios;
     std::vector<double> streamRatios;
     std::vector<double> rests;
+    std::vector<double> floorRests;
+    std::vector<double> followRatios;
     std::vector<double> lengths;
     std::vector<double> updates;
     std::vector<double> readings;
@@ -350,7 +440,11 @@ void streamIntoShownPortal(benchmark::State& state, int files, Folder kind, Pace
         floor.push_back(least->cpuSeconds * 1e3);
         ratios.push_back(followed->cpuSeconds / least->cpuSeconds);
         rests.push_back(followed->restSeconds * 1e3);
-        streamRatios.push_back((followed->cpuSeconds - followed->restSeconds) / least->cpuSeconds);
+        floorRests.push_back(least->restSeconds * 1e3);
+        streamRatios.push_back((followed->cpuSeconds - followed->restSeconds)
+                               / (least->cpuSeconds - least->restSeconds));
+        if (kind == Folder::fiveThousandSubfolders || kind == Folder::twentyThousandSubfolders)
+            followRatios.push_back(followed->restSeconds / least->restSeconds);
         lengths.push_back(followed->wallSeconds * 1e3);
         updates.push_back(followed->updates);
         readings.push_back(least->updates);
@@ -362,7 +456,11 @@ void streamIntoShownPortal(benchmark::State& state, int files, Folder kind, Pace
     state.counters["ratio"] = bench::median(ratios);
     state.counters["target_ratio"] = 3;
     state.counters["rest_ms"] = bench::median(rests);
+    state.counters["floor_rest_ms"] = bench::median(floorRests);
     state.counters["stream_ratio"] = bench::median(streamRatios);
+    // Following the subfolders past the watch budget, against its bare looks (at most 1.5).
+    if (!followRatios.empty())
+        state.counters["follow_ratio"] = bench::median(followRatios);
     state.counters["us_per_file"] = bench::median(program) * 1e3 / files;
     state.counters["floor_us_per_file"] = bench::median(floor) * 1e3 / files;
     state.counters["stream_ms"] = bench::median(lengths);

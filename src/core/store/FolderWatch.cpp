@@ -56,11 +56,6 @@ constexpr int maxLinkedEntryWatches = 2048;
 // What changes a folder's own entries, and so its modification time.
 constexpr uint32_t entryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
-// Subfolders watched for one folder at most: more kernel watches for one listing would eat
-// into the user's limit, shared by every program. The others are looked at instead (see
-// sweepUnwatchedSubfolders).
-constexpr int maxSubfolderWatches = 2048;
-
 // Events after which a watch reports nothing more. A deleted folder reports IN_DELETE_SELF at
 // once but IN_IGNORED only when nothing holds it open any longer; nothing can be made in a
 // deleted folder, so the first of them ends it. A move (IN_MOVE_SELF) does not: the watch

@@ -68,6 +68,11 @@ public:
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
 
+    // Subfolders watched for one folder at most: more kernel watches for one listing would eat
+    // into the user's limit, shared by every program. The others are looked at instead (see
+    // sweepUnwatchedSubfolders).
+    static constexpr int maxSubfolderWatches = 2048;
+
     // Whether every change to a folder at `folderPath` passes through this kernel: false on
     // network and FUSE file systems, where no watch can vouch for a listing.
     static bool seesEveryChangeAt(const QString& folderPath);

@@ -122,12 +122,6 @@ qint64 threadCpuNanoseconds()
 
 } // namespace
 
-// How often the subfolders the kernel does not watch are looked at, a share each turn, while
-// a live view shows the listing: each within sweepTurns turns.
-constexpr int sweepMilliseconds = 1000;
-constexpr qsizetype sweepTurns = 4;
-constexpr qsizetype smallestSweep = 256;
-
 LiveFolderListing::LiveFolderListing(QString path)
     : m_path(std::move(path))
 {
@@ -347,9 +341,7 @@ void LiveFolderListing::sweepTurn()
         return;
     // A share of them each turn: every one is looked at within sweepTurns turns, each turn
     // short however many there are.
-    const qsizetype count = m_watch->unwatchedSubfolderCount();
-    const qsizetype share = std::max<qsizetype>(smallestSweep, (count + sweepTurns - 1) / sweepTurns);
-    if (m_watch->sweepUnwatchedSubfolders(share) > 0)
+    if (m_watch->sweepUnwatchedSubfolders(sweepShare(m_watch->unwatchedSubfolderCount())) > 0)
         watchTold();
 }
 

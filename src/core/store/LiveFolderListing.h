@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <future>
@@ -92,6 +93,17 @@ public:
     // (`exactly`: subfolders the kernel does not watch are looked at too), or with the changes
     // told so far (`asTold`: such subfolders as last looked at, see LiveFolderListing::changed).
     enum class Catch { exactly, asTold };
+
+    // How often the subfolders the kernel does not watch are looked at, a share each turn, while
+    // a live view shows the listing: each within sweepTurns turns.
+    static constexpr int sweepMilliseconds = 1000;
+    static constexpr qsizetype sweepTurns = 4;
+    static constexpr qsizetype smallestSweep = 256;
+    // The subfolders looked at in one turn, of `unwatched`.
+    static constexpr qsizetype sweepShare(qsizetype unwatched)
+    {
+        return std::max<qsizetype>(smallestSweep, (unwatched + sweepTurns - 1) / sweepTurns);
+    }
 
     // One way of listing the folder, shared by every holder that lists it so on this thread.
     class View final {
