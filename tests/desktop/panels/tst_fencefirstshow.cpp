@@ -10,6 +10,7 @@
 #include "desktop/commands/DesktopCommands.h"
 #include "desktop/panels/DesktopFencePanel.h"
 #include "desktop/panels/DesktopPanelManager.h"
+#include "desktop/panels/PanelGeometry.h"
 #include "desktop/panels/TopPinnedContentView.h"
 #include "support/FakeDesktopServices.h"
 #include "support/X11DesktopClient.h"
@@ -37,13 +38,6 @@ constexpr int exposeTimeout = 10000;
 constexpr int followTimeout = 8000;
 // Long enough for what the window manager and Qt do after a map to be done.
 constexpr int settleMs = 500;
-constexpr int screenHeight = 900;
-
-FenceFrameRect modelFrame(const QRect& window)
-{
-    return {double(window.x()), double(screenHeight - window.y() - window.height()), double(window.width()),
-            double(window.height())};
-}
 
 template<typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
@@ -154,7 +148,8 @@ struct HeldFence : TwoWorkspaceStore {
         QList<FenceModel> fences = store->fences();
         for (FenceModel& each : fences) {
             if (each.id == fence.id) {
-                each.desktopFrame = modelFrame(window);
+                // The store's frames, as the panels place them on the primary screen.
+                each.desktopFrame = panelgeometry::fromWindowGeometry(window);
                 each.style.cornerRadius = cornerRadius;
                 each.isCollapsed = collapsed;
             }
