@@ -291,6 +291,11 @@ void DesktopFencePanel::applyPresentation(bool isPeekActive, bool isHidden, doub
     }
 }
 
+void DesktopFencePanel::prepareShow()
+{
+    platform::readAheadForShow(windowHandle());
+}
+
 void DesktopFencePanel::animateAlpha(double alpha, int durationMs)
 {
     if (durationMs <= 0) {

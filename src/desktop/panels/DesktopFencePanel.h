@@ -88,6 +88,9 @@ public:
     // show that follows a hide within its fade keeps the panel shown.
     void applyPresentation(bool isPeekActive, bool isHidden, double targetAlpha, bool animated);
     bool isPeekLayer() const { return m_isPeekLayer; }
+    // Before many panels are shown together: each one's show then waits for no answer of the X
+    // server of its own.
+    void prepareShow();
     // Bumped by every presentation.
     int visibilityAnimationToken() const { return m_visibilityAnimationToken; }
 

@@ -175,7 +175,12 @@ void DesktopPanelManager::showHeldPanels()
 {
     if (!std::exchange(m_holdsShows, false))
         return;
-    for (const FenceModel& fence : m_store.activeFences()) {
+    const QList<FenceModel> fences = m_store.activeFences();
+    for (const FenceModel& fence : fences) {
+        if (DesktopFencePanel* panel = m_panels.value(fence.id))
+            panel->prepareShow();
+    }
+    for (const FenceModel& fence : fences) {
         if (DesktopFencePanel* panel = m_panels.value(fence.id))
             present(*panel, fence, m_states.value(fence.id), false);
     }

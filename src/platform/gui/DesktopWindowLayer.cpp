@@ -390,11 +390,7 @@ public:
     }
 
     void add(LayerKeeper* keeper) { m_keepers.append(keeper); }
-    void remove(LayerKeeper* keeper)
-    {
-        m_keepers.removeOne(keeper);
-        m_pending.remove(keeper);
-    }
+    void remove(LayerKeeper* keeper);
 
 protected:
     // QAbstractNativeEventFilter
@@ -417,6 +413,7 @@ private:
     LayerKeeper* keeperOf(xcb_window_t window) const;
     void note(LayerKeeper* keeper, const std::function<void(News&)>& change);
     void answer();
+    bool isCoveredByMapPaint(const xcb_expose_event_t& event) const;
 
     // The two properties Qt reads back on each change: _NET_WM_STATE and WM_STATE.
     static constexpr std::array<const char*, 2> stateAtomNames{"_NET_WM_STATE", "WM_STATE"};
@@ -424,6 +421,12 @@ private:
     QList<LayerKeeper*> m_keepers;
     QHash<LayerKeeper*, News> m_pending;
     bool m_answerQueued = false;
+    // The full sequence number of each kept window's last MapNotify (see isCoveredByMapPaint).
+    struct LastMap {
+        LayerKeeper* keeper = nullptr;
+        uint32_t sequence = 0;
+    };
+    QHash<xcb_window_t, LastMap> m_lastMaps;
 };
 
 // Remembers a window's layer and applies it again whenever the window is mapped anew.
@@ -519,6 +522,26 @@ private:
     QtWindowState m_toldQt;
 };
 
+void WindowFollower::remove(LayerKeeper* keeper)
+{
+    m_keepers.removeOne(keeper);
+    m_pending.remove(keeper);
+    // By the keeper: its window may be gone already.
+    m_lastMaps.removeIf([keeper](const auto& entry) { return entry.value().keeper == keeper; });
+}
+
+// Qt paints and flushes the whole window when it sees the window mapped, and then flushes it
+// whole once more for the server's Expose of the same map: every window written twice at its
+// first paint. An Expose the server sent before it had carried out any request of ours made after
+// the MapNotify (the same sequence number) is covered by that first flush, which comes later.
+// An Expose from anything later (a window moved off this one) carries a later number.
+bool WindowFollower::isCoveredByMapPaint(const xcb_expose_event_t& event) const
+{
+    const auto mapped = m_lastMaps.constFind(event.window);
+    return mapped != m_lastMaps.cend()
+        && mapped->sequence == reinterpret_cast<const xcb_generic_event_t&>(event).full_sequence;
+}
+
 LayerKeeper* WindowFollower::keeperOf(xcb_window_t window) const
 {
     for (LayerKeeper* keeper : m_keepers) {
@@ -543,10 +566,15 @@ bool WindowFollower::nativeEventFilter(const QByteArray& eventType, void* messag
         return false;
     const uint8_t type = x11::eventType(message);
     if (type == XCB_MAP_NOTIFY) {
-        if (LayerKeeper* keeper = keeperOf(static_cast<const xcb_map_notify_event_t*>(message)->window))
+        const auto* event = static_cast<const xcb_map_notify_event_t*>(message);
+        if (LayerKeeper* keeper = keeperOf(event->window)) {
+            m_lastMaps.insert(event->window, {keeper, static_cast<const xcb_generic_event_t*>(message)->full_sequence});
             note(keeper, [](News& news) { news.mapped = true; });
+        }
         return false;
     }
+    if (type == XCB_EXPOSE)
+        return isCoveredByMapPaint(*static_cast<const xcb_expose_event_t*>(message));
     if (type != XCB_PROPERTY_NOTIFY)
         return false;
     const auto* event = static_cast<const xcb_property_notify_event_t*>(message);
@@ -624,6 +652,14 @@ bool applyDesktopLayerAtShow(QWindow* window, DesktopLayer layer)
     keeper.layer = layer;
     keeper.readAhead();
     return true;
+}
+
+void readAheadForShow(QWindow* window)
+{
+    if (!window || window->isVisible() || !window->handle())
+        return;
+    if (auto* keeper = window->findChild<LayerKeeper*>(QString(), Qt::FindDirectChildrenOnly))
+        keeper->readAhead();
 }
 
 } // namespace mv::platform

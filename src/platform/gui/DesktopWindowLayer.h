@@ -31,4 +31,9 @@ bool applyDesktopLayer(QWindow* window, DesktopLayer layer);
 // together at start and shown before the event loop runs again (a later show reads afresh).
 bool applyDesktopLayerAtShow(QWindow* window, DesktopLayer layer);
 
+// For a window given its layer by applyDesktopLayerAtShow() and shown later than that: asks now
+// what its show needs, for a show before the event loop runs again. Called for many windows
+// before they are all shown, the shows wait for one answer between them, not one each.
+void readAheadForShow(QWindow* window);
+
 } // namespace mv::platform

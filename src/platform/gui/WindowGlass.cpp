@@ -142,6 +142,7 @@ WindowGlass::WindowGlass(QWidget& window, Blur blur)
         if (CompositorWatch::instance().isComposited())
             Q_EMIT compositingChanged();
     });
+    window.installEventFilter(this);
     apply();
 }
 
@@ -196,6 +197,13 @@ void WindowGlass::apply()
     const CompositorWatch& watch = CompositorWatch::instance();
     if (!window || !watch.isX11())
         return;
+    // A hidden window's shape and blur request are written as it is shown, before it is mapped:
+    // until then nobody sees them, and a window being made has its outline set more than once.
+    if (!window->isVisible()) {
+        m_applyAtShow = true;
+        return;
+    }
+    m_applyAtShow = false;
     const QRegion region = regionOf(m_outline, *window);
     if (watch.isComposited()) {
         // The compositor blends the antialiased edge itself; a shape would cut it to whole pixels.
@@ -205,6 +213,15 @@ void WindowGlass::apply()
         window->setMask(region);
         writeBlurBehind(*window, nullptr);
     }
+}
+
+bool WindowGlass::eventFilter(QObject* watched, QEvent* event)
+{
+    // Sent after the children are shown (their sizes, and so the outline, are final) and before
+    // the window is mapped.
+    if (watched == m_window && event->type() == QEvent::Show && m_applyAtShow)
+        apply();
+    return false;
 }
 
 WindowGlass& keepRoundedWindowGlass(QWidget& window, double radius)

@@ -61,6 +61,9 @@ Q_SIGNALS:
     // changes with it. (A new wallpaper is told by the wallpaper source.)
     void compositingChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void apply();
     // Keeps the window's blurredBackdropProperty current; repaints it on a change.
@@ -69,6 +72,8 @@ private:
     QPointer<QWidget> m_window;
     Blur m_blur;
     QPainterPath m_outline;
+    // What apply() would write to a hidden window, left for its next show.
+    bool m_applyAtShow = false;
 };
 
 // Keeps `window`'s outline a rectangle rounded by `radius`, following its size.
