@@ -155,12 +155,15 @@ private:
             if (row < 0 || row >= finalCount || (i > 0 && row <= change.came[i - 1].first))
                 return false;
         }
-        // The records that come back: leaving and coming under one key.
+        // The records that come back: leaving and coming under one key. Looked up by key only
+        // when rows left: records that only come (a stream of new files) need no table.
         QList<Key> cameKeys;
         cameKeys.reserve(change.came.size());
         QHash<Key, int> cameByKey;
         for (qsizetype j = 0; j < change.came.size(); ++j) {
             cameKeys.append(m_keyOf(change.came[j].second));
+            if (change.left.isEmpty())
+                continue;
             if (cameByKey.contains(cameKeys.last()))
                 return false;
             cameByKey.insert(cameKeys.last(), int(j));

@@ -38,8 +38,9 @@ qint64 instant(const QDateTime& time)
 
 QByteArray collationKey(QStringView name)
 {
-    text::NameSortKeys keys;
-    keys.reserve(1, name.size());
+    // One room per thread: a listing keys each changed name, one at a time.
+    thread_local text::NameSortKeys keys;
+    keys.clear();
     keys.append(name);
     return keys.key(0).toByteArray();
 }

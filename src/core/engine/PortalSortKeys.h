@@ -182,28 +182,48 @@ QByteArray collationKey(QStringView name);
 // The order sortEntries gives, between two entries alone, for a listing kept in order as its
 // entries change one at a time. The kind order compares the extensions themselves, which
 // orders them as the rank of each among the extensions present does. `aKey` and `bKey` are
-// the names' collation keys (collationKey). True when `a` comes before `b`; entries alike in
-// everything the sort reads (two names that decode alike) are equal.
+// the names' collation keys (collationKey). Negative when `a` comes before `b`, positive when
+// after; zero for entries alike in everything the sort reads (two names that decode alike).
 class EntryOrder final {
 public:
     EntryOrder(FenceSortMode mode, const QList<QString>& manualOrder) : m_keys(mode, manualOrder) {}
 
+    // What the order reads of `entry` before its name, worked out once for an entry compared
+    // many times.
+    template<class Entry>
+    SortItem itemOf(const Entry& entry) const
+    {
+        SortItem item{};
+        m_keys.assign(item, entry.name, entry.fileExtension, entry.isDirectory, entry.fileSize, entry.modifiedAt,
+                      entry.lastAccessedAt);
+        return item;
+    }
+
+    // Three-way, so that a sort or a search compares each pair once; `x` and `y` are the
+    // entries' items (itemOf).
+    template<class Entry>
+    int compare(const Entry& a, const SortItem& x, QByteArrayView aKey, const Entry& b, const SortItem& y,
+                QByteArrayView bKey) const
+    {
+        if (m_keys.mode() == FenceSortMode::kindAsc && x.group == y.group) {
+            if (const int byKind = compareExtensions(a.fileExtension, b.fileExtension))
+                return byKind;
+        } else if (x.group != y.group || x.primary != y.primary) {
+            return m_keys.lessBeforeName(x, y) ? -1 : 1;
+        }
+        if (const int byKey = text::NameSortKeys::compare(aKey, bKey))
+            return byKey;
+        return compareCodePoints(a.name, b.name);
+    }
+    template<class Entry>
+    int compare(const Entry& a, QByteArrayView aKey, const Entry& b, QByteArrayView bKey) const
+    {
+        return compare(a, itemOf(a), aKey, b, itemOf(b), bKey);
+    }
     template<class Entry>
     bool less(const Entry& a, QByteArrayView aKey, const Entry& b, QByteArrayView bKey) const
     {
-        SortItem x{};
-        SortItem y{};
-        m_keys.assign(x, a.name, a.fileExtension, a.isDirectory, a.fileSize, a.modifiedAt, a.lastAccessedAt);
-        m_keys.assign(y, b.name, b.fileExtension, b.isDirectory, b.fileSize, b.modifiedAt, b.lastAccessedAt);
-        if (m_keys.mode() == FenceSortMode::kindAsc && x.group == y.group) {
-            if (const int byKind = compareExtensions(a.fileExtension, b.fileExtension))
-                return byKind < 0;
-        } else if (x.group != y.group || x.primary != y.primary) {
-            return m_keys.lessBeforeName(x, y);
-        }
-        if (const int byKey = text::NameSortKeys::compare(aKey, bKey))
-            return byKey < 0;
-        return compareCodePoints(a.name, b.name) < 0;
+        return compare(a, aKey, b, bKey) < 0;
     }
 
 private:

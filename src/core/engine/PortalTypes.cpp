@@ -10,16 +10,36 @@ namespace mv {
 
 namespace {
 
-// Whether an absolute path has no "." or ".." segment, doubled slash or trailing slash.
-bool isStandardized(const QString& path)
+// Whether `path` is absolute and standardized (no "." or ".." segment, no doubled or trailing
+// slash), and holds no U+FFFD; one pass, since every listed entry is identified so.
+bool isStandardizedExact(QStringView path)
 {
     if (!path.startsWith(u'/'))
         return false;
-    if (path.size() == 1)
+    const qsizetype size = path.size();
+    if (size == 1)
         return true;
-    if (path.endsWith(u'/') || path.endsWith(u"/.") || path.endsWith(u"/.."))
+    if (path.endsWith(u'/'))
         return false;
-    return !path.contains(u"//") && !path.contains(u"/./") && !path.contains(u"/../");
+    const QChar* const units = path.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = units[i].unicode();
+        if (unit == QChar::ReplacementCharacter)
+            return false;
+        if (unit != u'/')
+            continue;
+        // The segment after this slash: empty, "." or "..".
+        const qsizetype next = i + 1;
+        if (next == size || units[next] == u'/')
+            return false;
+        if (units[next] == u'.') {
+            if (next + 1 == size || units[next + 1] == u'/')
+                return false;
+            if (units[next + 1] == u'.' && (next + 2 == size || units[next + 2] == u'/'))
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -30,7 +50,7 @@ QString PortalFileEntry::id() const
     // A byte that is no UTF-8 decodes to U+FFFD, which sends the entry down the long road.
     if (url.isLocalFile() && url.host().isEmpty()) {
         QString path = url.toLocalFile();
-        if (!path.contains(QChar::ReplacementCharacter) && isStandardized(path))
+        if (isStandardizedExact(path))
             return path;
     }
     // Standardized: "." and ".." segments and doubled or trailing slashes removed; symlinks

@@ -201,16 +201,6 @@ void NameSortKeys::appendAll(qsizetype count, const std::function<QStringView(qs
     }
 }
 
-int NameSortKeys::compare(QByteArrayView a, QByteArrayView b)
-{
-    const size_t common = size_t(std::min(a.size(), b.size()));
-    if (common > 0) {
-        if (const int byBytes = std::memcmp(a.data(), b.data(), common))
-            return byBytes;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 const QLocale& collationLocale()
 {
     static const QLocale locale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);

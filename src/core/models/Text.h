@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -42,6 +44,8 @@ public:
     // thread (reading a list that nobody changes meanwhile is).
     void appendAll(qsizetype count, const std::function<QStringView(qsizetype)>& nameAt);
     [[nodiscard]] qsizetype size() const { return qsizetype(m_ends.size()); }
+    // Forgets the keys, keeping the room they took.
+    void clear() { m_ends.clear(); }
     [[nodiscard]] QByteArrayView key(qsizetype index) const
     {
         const size_t begin = index == 0 ? 0 : m_ends[size_t(index - 1)];
@@ -49,8 +53,17 @@ public:
     }
 
     // The order of two keys: unsigned bytes, then length. The key of an empty name is empty,
-    // so it comes before every other, as compareNames has it.
-    [[nodiscard]] static int compare(QByteArrayView a, QByteArrayView b);
+    // so it comes before every other, as compareNames has it. Inline: a sort calls it for
+    // every pair it compares.
+    [[nodiscard]] static int compare(QByteArrayView a, QByteArrayView b)
+    {
+        const size_t common = size_t(std::min(a.size(), b.size()));
+        if (common > 0) {
+            if (const int byBytes = std::memcmp(a.data(), b.data(), common))
+                return byBytes;
+        }
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    }
 
 private:
     // At least `bytes` writable bytes after the last key.

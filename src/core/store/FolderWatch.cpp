@@ -354,7 +354,8 @@ bool FolderWatchTable::readQueue(int maxReads, bool* read)
     const auto tell = [&due](FolderWatch* watch) {
         // Only a watch someone listens to is told: an asking reader alone needs no turn of the
         // event loop, and none may come on its thread.
-        if (watch->isSignalConnected(QMetaMethod::fromSignal(&FolderWatch::changed))) {
+        if (watch->m_deliveryPending
+            || watch->isSignalConnected(QMetaMethod::fromSignal(&FolderWatch::changed))) {
             watch->m_deliveryPending = true;
             due = true;
         }
@@ -363,14 +364,24 @@ bool FolderWatchTable::readQueue(int maxReads, bool* read)
         ++watch->m_changes;
         tell(watch);
     };
-    const auto name = [](FolderWatch* watch, const char* entry) {
+    // A file being written tells of itself several times in a row: the name kept last is
+    // compared first, and a name is copied once.
+    const FolderWatch* lastNamer = nullptr;
+    QByteArray lastName;
+    const auto name = [&lastNamer, &lastName](FolderWatch* watch, const char* entry) {
         if (!watch->m_keepsNames || watch->m_named.everything)
             return;
-        // A file being written tells of itself several times; its name is copied once.
+        if (watch == lastNamer && std::strcmp(lastName.constData(), entry) == 0)
+            return;
         const QByteArray told = QByteArray::fromRawData(entry, qsizetype(std::strlen(entry)));
-        if (!watch->m_named.names.contains(told))
-            watch->m_named.names.insert(QByteArray(told.constData(), told.size()));
+        auto kept = watch->m_named.names.constFind(told);
+        if (kept == watch->m_named.names.cend())
+            kept = watch->m_named.names.insert(QByteArray(told.constData(), told.size()));
+        lastNamer = watch;
+        lastName = *kept;
     };
+    int lastWd = -1;
+    auto lastKnown = m_watches.constEnd();
     alignas(struct inotify_event) std::array<char, 16 * (sizeof(struct inotify_event) + NAME_MAX + 1)> buffer;
     for (int reads = 0; reads < maxReads; ++reads) {
         const ssize_t length = ::read(m_fd, buffer.data(), buffer.size());
@@ -392,7 +403,12 @@ bool FolderWatchTable::readQueue(int maxReads, bool* read)
                 }
                 continue;
             }
-            const auto known = m_watches.constFind(event->wd);
+            // The events of one folder come in runs; the table does not change while it is read.
+            if (event->wd != lastWd) {
+                lastWd = event->wd;
+                lastKnown = m_watches.constFind(event->wd);
+            }
+            const auto known = lastKnown;
             if (known == m_watches.cend())
                 continue; // a watch already let go
             const bool named = event->len > 0;

@@ -45,6 +45,7 @@ QByteArray rawNameOf(const PortalFileEntry& entry)
 // only names that decode alike are equal in everything else.
 struct Row {
     const PortalFileEntry* entry;
+    detail::SortItem item; // what the order reads before the name
     const QByteArray* key;
     const QByteArray* raw;
 };
@@ -492,43 +493,44 @@ void LiveFolderListing::View::apply(const std::vector<Changed>& changes)
     // The changed entries as this view lists them, in its order.
     struct Made {
         PortalFileEntry entry;
+        detail::SortItem item;
         QByteArray key;
         QByteArray raw;
     };
     std::vector<Made> made;
     made.reserve(changes.size());
-    for (const Changed& change : changes) {
-        if (!change.entry)
-            continue;
-        if (change.raw.startsWith('.')
-            && (m_options.hiddenFiles == HiddenFiles::Skip || filepaths::isPartialMoveName(change.raw.constData())))
-            continue;
-        if (filter && !filter->keeps(change.entry->name, change.entry->fileExtension))
-            continue;
-        PortalFileEntry entry = withExtensionDisplay(*change.entry, m_options.extensions);
-        QByteArray key = detail::collationKey(entry.name);
-        made.push_back({std::move(entry), std::move(key), change.raw});
-    }
-    const auto less = [&order](const Row& a, const Row& b) {
-        if (order.less(*a.entry, *a.key, *b.entry, *b.key))
-            return true;
-        if (order.less(*b.entry, *b.key, *a.entry, *a.key))
-            return false;
-        return *a.raw < *b.raw;
-    };
-    std::sort(made.begin(), made.end(), [&less](const Made& a, const Made& b) {
-        return less(Row{&a.entry, &a.key, &a.raw}, Row{&b.entry, &b.key, &b.raw});
-    });
-
-    // Of the changed entries, those the listing holds now drop out: looked for only among them,
-    // and only until each is found.
+    // Of the changed entries, those the listing holds now drop out (looked for only among them,
+    // and only until each is found); one look-up of each name keeps the names listed after.
     std::vector<QByteArray> dropping;
     for (const Changed& change : changes) {
-        if (m_present.remove(change.raw))
+        const bool listed = change.entry
+                            && !(change.raw.startsWith('.')
+                                 && (m_options.hiddenFiles == HiddenFiles::Skip
+                                     || filepaths::isPartialMoveName(change.raw.constData())))
+                            && (!filter || filter->keeps(change.entry->name, change.entry->fileExtension));
+        const qsizetype before = m_present.size();
+        if (listed)
+            m_present.insert(change.raw);
+        else
+            m_present.remove(change.raw);
+        if (m_present.size() == before ? listed : !listed)
             dropping.push_back(change.raw);
+        if (!listed)
+            continue;
+        PortalFileEntry entry = withExtensionDisplay(*change.entry, m_options.extensions);
+        const detail::SortItem item = order.itemOf(entry);
+        QByteArray key = detail::collationKey(entry.name);
+        made.push_back({std::move(entry), item, std::move(key), change.raw});
     }
-    for (const Made& entry : made)
-        m_present.insert(entry.raw);
+    const auto less = [&order](const Row& a, const Row& b) {
+        if (const int byOrder = order.compare(*a.entry, a.item, *a.key, *b.entry, b.item, *b.key))
+            return byOrder < 0;
+        return *a.raw < *b.raw;
+    };
+    const auto madeRow = [](const Made& m) { return Row{&m.entry, m.item, &m.key, &m.raw}; };
+    std::sort(made.begin(), made.end(),
+              [&less, &madeRow](const Made& a, const Made& b) { return less(madeRow(a), madeRow(b)); });
+
     const QSet<QByteArray> droppingSet = dropping.size() > 8
                                              ? QSet<QByteArray>(dropping.cbegin(), dropping.cend())
                                              : QSet<QByteArray>();
@@ -544,29 +546,36 @@ void LiveFolderListing::View::apply(const std::vector<Changed>& changes)
     };
 
     const qsizetype count = m_entries.size();
-    const auto keptRow = [&](qsizetype i) { return Row{&*m_entries.at(i), &m_keys.at(i), &m_raws.at(i)}; };
+    const auto keptRow = [&](qsizetype i) {
+        const PortalFileEntry& entry = *m_entries.at(i);
+        return Row{&entry, order.itemOf(entry), &m_keys.at(i), &m_raws.at(i)};
+    };
 
     // The place of each changed entry among the kept ones (the ones dropping out still there,
-    // which are in order too): found by halving when the changes are few against a long
-    // listing, else by walking along with them.
+    // which are in order too), from the place of the one before: by steps that double, then
+    // by halving the last step. Entries that go in next to each other (the files of a stream)
+    // cost a comparison or two each, a few changes in a long listing a few halvings each.
     std::vector<qsizetype> places(made.size());
     qsizetype from = 0;
-    const bool halve = made.size() * 16 < size_t(count);
     for (size_t m = 0; m < made.size(); ++m) {
-        const Row row{&made[m].entry, &made[m].key, &made[m].raw};
-        qsizetype low = from;
-        if (halve) {
-            qsizetype high = count;
-            while (low < high) {
-                const qsizetype middle = low + (high - low) / 2;
-                if (less(keptRow(middle), row))
-                    low = middle + 1;
-                else
-                    high = middle;
+        const Row row = madeRow(made[m]);
+        qsizetype low = from; // every row before it comes before the entry
+        qsizetype high = count;
+        for (qsizetype step = 1; low < high;) {
+            const qsizetype probe = std::min(low + step - 1, high - 1);
+            if (!less(keptRow(probe), row)) {
+                high = probe;
+                break;
             }
-        } else {
-            while (low < count && less(keptRow(low), row))
-                ++low;
+            low = probe + 1;
+            step *= 2;
+        }
+        while (low < high) {
+            const qsizetype middle = low + (high - low) / 2;
+            if (less(keptRow(middle), row))
+                low = middle + 1;
+            else
+                high = middle;
         }
         places[m] = from = low;
     }

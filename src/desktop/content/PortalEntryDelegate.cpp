@@ -19,6 +19,18 @@ PortalEntryDelegate::~PortalEntryDelegate() = default;
 
 int PortalEntryDelegate::tileHeight(FenceDisplayDensity density, double iconScale, int width) const
 {
+    for (const KnownHeight& known : m_knownHeights) {
+        if (known.width == width && known.density == density && known.iconScale == iconScale)
+            return known.height;
+    }
+    const int height = measureTileHeight(density, iconScale, width);
+    m_knownHeights[m_nextKnownHeight] = {density, iconScale, width, height};
+    m_nextKnownHeight = (m_nextKnownHeight + 1) % m_knownHeights.size();
+    return height;
+}
+
+int PortalEntryDelegate::measureTileHeight(FenceDisplayDensity density, double iconScale, int width) const
+{
     FenceItemGridTile& tile = *m_stamp;
     tile.setDensity(density);
     tile.setIconScale(iconScale);

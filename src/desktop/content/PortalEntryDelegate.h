@@ -3,6 +3,7 @@
 #include "core/models/ModelEnums.h"
 #include "desktop/content/TileGridDelegate.h"
 
+#include <array>
 #include <memory>
 
 namespace mv {
@@ -32,9 +33,22 @@ protected:
     FenceItemGridTile& preparedTile(const QModelIndex& index) const override;
 
 private:
+    int measureTileHeight(FenceDisplayDensity density, double iconScale, int width) const;
+
     PortalEntryListView* m_view;
     // Set up anew before each use; mutable because painting is const.
     std::unique_ptr<FenceItemGridTile> m_stamp;
+    // The last heights worked out: laying out the tallest title costs far more than the rows
+    // a change of the listing brings, which asks again at the same widths. The fonts are
+    // fixed, so the form and the width decide the height.
+    struct KnownHeight {
+        FenceDisplayDensity density;
+        double iconScale = 0;
+        int width = -1;
+        int height = 0;
+    };
+    mutable std::array<KnownHeight, 4> m_knownHeights{};
+    mutable size_t m_nextKnownHeight = 0;
 };
 
 } // namespace mv

@@ -104,6 +104,8 @@ private Q_SLOTS:
     void datesAndSizes();
     void symlinks();
     void urlAndId();
+    void idOfPath_data();
+    void idOfPath();
     void scanFiltersTrimmedAndSorts();
 
     void inferSymbol_data();
@@ -383,6 +385,35 @@ void TestPortalScan::urlAndId()
     PortalFileEntry entry;
     entry.url = QUrl::fromLocalFile(u"/tmp/a/./b/../c/"_s);
     QCOMPARE(entry.id(), u"/tmp/a/c"_s);
+}
+
+// A path is its own id only when it is standardized already; names that merely start or end
+// with dots are names, not segments to remove.
+void TestPortalScan::idOfPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("root") << u"/"_s << u"/"_s;
+    QTest::newRow("plain") << u"/home/a/b.txt"_s << u"/home/a/b.txt"_s;
+    QTest::newRow("dot file") << u"/home/a/.profile"_s << u"/home/a/.profile"_s;
+    QTest::newRow("dot-dot name") << u"/home/a/..b"_s << u"/home/a/..b"_s;
+    QTest::newRow("three dots") << u"/home/a/.../c"_s << u"/home/a/.../c"_s;
+    QTest::newRow("trailing dot in name") << u"/home/a/b."_s << u"/home/a/b."_s;
+    QTest::newRow("doubled slash") << u"/home//a"_s << u"/home/a"_s;
+    QTest::newRow("trailing slash") << u"/home/a/"_s << u"/home/a"_s;
+    QTest::newRow("dot segment") << u"/home/./a"_s << u"/home/a"_s;
+    QTest::newRow("dot at the end") << u"/home/a/."_s << u"/home/a"_s;
+    QTest::newRow("dot-dot segment") << u"/home/x/../a"_s << u"/home/a"_s;
+    QTest::newRow("dot-dot at the end") << u"/home/a/.."_s << u"/home"_s;
+}
+
+void TestPortalScan::idOfPath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, id);
+    PortalFileEntry entry;
+    entry.url = QUrl::fromLocalFile(path);
+    QCOMPARE(entry.id(), id);
 }
 
 // The scan trims blanks and newlines off the filter; a blank filter filters nothing.
