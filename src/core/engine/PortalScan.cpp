@@ -237,10 +237,7 @@ PortalScanResult scanDirectory(const QString& folderPath, const PortalListingOpt
     const QByteArray encodedPath = QFile::encodeName(folderPath);
 
     PortalScanResult result;
-    QString parentPrefix = folderPath;
-    while (parentPrefix.endsWith(u'/'))
-        parentPrefix.chop(1);
-    parentPrefix += u'/';
+    const QString parentPrefix = entryPathPrefix(folderPath);
 
     const FileDescriptor folder(
         ::open(encodedPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -294,6 +291,14 @@ PortalScanResult scanDirectory(const QUrl& folder, const PortalListingOptions& o
     return scanDirectory(*path, options);
 }
 
+QString entryPathPrefix(const QString& folderPath)
+{
+    QString prefix = folderPath;
+    while (prefix.endsWith(u'/'))
+        prefix.chop(1);
+    return prefix + u'/';
+}
+
 std::optional<PortalFileEntry> readEntry(const QString& folderPath, const QByteArray& rawName,
                                          ExtensionDisplay extensions)
 {
@@ -306,10 +311,7 @@ std::vector<std::optional<PortalFileEntry>> readEntries(const QString& folderPat
     std::vector<std::optional<PortalFileEntry>> entries(size_t(rawNames.size()));
     if (!isBoundPath(folderPath))
         return entries;
-    QString parentPrefix = folderPath;
-    while (parentPrefix.endsWith(u'/'))
-        parentPrefix.chop(1);
-    parentPrefix += u'/';
+    const QString parentPrefix = entryPathPrefix(folderPath);
     // Each name looked up in the folder itself, not along its whole path again.
     const FileDescriptor folder(::open(QFile::encodeName(parentPrefix).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
@@ -352,10 +354,7 @@ PortalScanResult scanDirectoryHead(const QString& folderPath, const PortalListin
     PortalScanResult result;
     if (limit <= 0)
         return result;
-    QString parentPrefix = folderPath;
-    while (parentPrefix.endsWith(u'/'))
-        parentPrefix.chop(1);
-    parentPrefix += u'/';
+    const QString parentPrefix = entryPathPrefix(folderPath);
 
     const Directory folder(::opendir(encodedPath.constData()));
     if (!folder.get())

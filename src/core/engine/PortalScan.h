@@ -70,6 +70,9 @@ enum class EntryKind { File, Folder };
 // The one entry named `rawName` (a file-system name) in the folder at `folderPath`, read as
 // scanDirectory reads each of its entries and named as `extensions` say; none when nothing of
 // that name is there now. For a listing brought up to date one changed entry at a time.
+// How the paths of the entries of the folder at `folderPath` begin: the path without its
+// trailing slashes, then one.
+[[nodiscard]] QString entryPathPrefix(const QString& folderPath);
 [[nodiscard]] std::optional<PortalFileEntry> readEntry(const QString& folderPath, const QByteArray& rawName,
                                                        ExtensionDisplay extensions);
 // The same for each of `rawNames`, in their order, the folder looked up once.

@@ -63,6 +63,24 @@ QString PortalFileEntry::id() const
     return QDir::cleanPath(url.isLocalFile() ? url.toLocalFile() : url.path());
 }
 
+ListedEntryIds::ListedEntryIds(QString folderPrefix)
+{
+    if (!folderPrefix.endsWith(u'/'))
+        return;
+    const QStringView folder = folderPrefix.size() == 1 ? QStringView(folderPrefix) : QStringView(folderPrefix).chopped(1);
+    if (isStandardizedExact(folder))
+        m_prefix = std::move(folderPrefix);
+}
+
+QString ListedEntryIds::of(const QString& name, bool exactName) const
+{
+    // The same text id() finds in the URL made of the two.
+    if (m_prefix.isNull() || !exactName || name.isEmpty() || name == u"." || name == u".." || name.contains(u'/')
+        || name.contains(QChar::ReplacementCharacter))
+        return {};
+    return m_prefix + name;
+}
+
 bool PortalFileEntry::hasExactName() const
 {
     return !filepaths::hasInexactPath(url);

@@ -40,26 +40,51 @@ struct PortalFileEntry {
     bool operator==(const PortalFileEntry&) const = default;
 };
 
+// The ids of the entries of one folder, worked out from the folder's path and each name
+// instead of from each entry's URL: for a name that is the item's very name, in a folder
+// whose path is standardized. A null string otherwise, when only the entry's id() can tell.
+class ListedEntryIds final {
+public:
+    // `folderPrefix`: the folder's path ending in "/", as the entries' paths begin.
+    explicit ListedEntryIds(QString folderPrefix);
+    [[nodiscard]] QString of(const QString& name, bool exactName) const;
+
+private:
+    QString m_prefix; // null when the folder's path is not standardized
+};
+
 // One listed entry, shared by every list that holds it (a live listing, what is published from
 // it, a view's rows): copying one copies a pointer, so a long listing passes from one holder
 // to the next without its entries being copied. Never changed once made.
 class SharedPortalEntry {
 public:
     explicit SharedPortalEntry(PortalFileEntry entry)
-        : m_entry(std::make_shared<const PortalFileEntry>(std::move(entry)))
+        : m_held(std::make_shared<const Held>(Held{std::move(entry), QString()}))
     {
     }
-    const PortalFileEntry& operator*() const { return *m_entry; }
-    const PortalFileEntry* operator->() const { return m_entry.get(); }
+    // With its id as the lister knows it (ListedEntryIds), kept for every holder: a view keys
+    // its rows by id.
+    SharedPortalEntry(PortalFileEntry entry, QString id)
+        : m_held(std::make_shared<const Held>(Held{std::move(entry), std::move(id)}))
+    {
+    }
+    const PortalFileEntry& operator*() const { return m_held->entry; }
+    const PortalFileEntry* operator->() const { return &m_held->entry; }
+    // As PortalFileEntry::id().
+    QString id() const { return m_held->id.isNull() ? m_held->entry.id() : m_held->id; }
     // The entries alike, not only the same one.
     bool operator==(const SharedPortalEntry& other) const
     {
-        return m_entry == other.m_entry || *m_entry == *other.m_entry;
+        return m_held == other.m_held || m_held->entry == other.m_held->entry;
     }
-    bool isSameAs(const SharedPortalEntry& other) const { return m_entry == other.m_entry; }
+    bool isSameAs(const SharedPortalEntry& other) const { return m_held == other.m_held; }
 
 private:
-    std::shared_ptr<const PortalFileEntry> m_entry;
+    struct Held {
+        PortalFileEntry entry;
+        QString id; // null: worked out when asked
+    };
+    std::shared_ptr<const Held> m_held;
 };
 
 // What a portal view renders: isMissing means the bound folder is gone (or unbound); no

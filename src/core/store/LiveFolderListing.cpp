@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <numeric>
 
 #include <time.h>
 
@@ -466,8 +467,12 @@ QSet<QByteArray> LiveFolderListing::View::adopt(Reading reading)
 {
     QList<SharedPortalEntry> entries;
     entries.reserve(reading.result.entries.size());
-    for (PortalFileEntry& entry : reading.result.entries)
-        entries.append(SharedPortalEntry(std::move(entry)));
+    const ListedEntryIds ids(entryPathPrefix(m_folder->m_path));
+    for (qsizetype i = 0; i < reading.result.entries.size(); ++i) {
+        PortalFileEntry& entry = reading.result.entries[i];
+        QString id = ids.of(entry.name, i < reading.raws.size() && filepaths::isExactName(reading.raws.at(i)));
+        entries.append(SharedPortalEntry(std::move(entry), std::move(id)));
+    }
     m_entries = std::move(entries);
     m_isMissing = reading.result.isMissing;
     m_keys = std::move(reading.keys);
@@ -490,7 +495,7 @@ void LiveFolderListing::View::apply(const std::vector<Changed>& changes)
     const std::optional<detail::NameFilter> filter =
         query.isEmpty() ? std::nullopt : std::optional<detail::NameFilter>(std::in_place, query);
 
-    // The changed entries as this view lists them, in its order.
+    // The changed entries as this view lists them (their order in inOrder, below).
     struct Made {
         PortalFileEntry entry;
         detail::SortItem item;
@@ -528,8 +533,11 @@ void LiveFolderListing::View::apply(const std::vector<Changed>& changes)
         return *a.raw < *b.raw;
     };
     const auto madeRow = [](const Made& m) { return Row{&m.entry, m.item, &m.key, &m.raw}; };
-    std::sort(made.begin(), made.end(),
-              [&less, &madeRow](const Made& a, const Made& b) { return less(madeRow(a), madeRow(b)); });
+    // Their order, sorted as indices: an entry is large to move.
+    std::vector<quint32> inOrder(made.size());
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    std::sort(inOrder.begin(), inOrder.end(),
+              [&](quint32 a, quint32 b) { return less(madeRow(made[a]), madeRow(made[b])); });
 
     const QSet<QByteArray> droppingSet = dropping.size() > 8
                                              ? QSet<QByteArray>(dropping.cbegin(), dropping.cend())
@@ -558,7 +566,7 @@ void LiveFolderListing::View::apply(const std::vector<Changed>& changes)
     std::vector<qsizetype> places(made.size());
     qsizetype from = 0;
     for (size_t m = 0; m < made.size(); ++m) {
-        const Row row = madeRow(made[m]);
+        const Row row = madeRow(made[inOrder[m]]);
         qsizetype low = from; // every row before it comes before the entry
         qsizetype high = count;
         for (qsizetype step = 1; low < high;) {
@@ -580,6 +588,7 @@ void LiveFolderListing::View::apply(const std::vector<Changed>& changes)
         places[m] = from = low;
     }
 
+    const ListedEntryIds ids(entryPathPrefix(m_folder->m_path));
     // The change as rows: the kept entries dropping out leave, the changed ones as they are now
     // come in at their places. An entry read again and found as it was stays as it was: no
     // change.
@@ -590,12 +599,13 @@ void LiveFolderListing::View::apply(const std::vector<Changed>& changes)
     for (qsizetype i = 0; i <= count; ++i) {
         bool unchanged = false;
         for (; next < made.size() && places[next] == i; ++next) {
-            Made& entry = made[next];
+            Made& entry = made[inOrder[next]];
             if (i < count && entry.raw == m_raws.at(i) && *m_entries.at(i) == entry.entry) {
                 unchanged = true; // the last placed here: it ties with none but itself
                 continue;
             }
-            change.came.append({row++, SharedPortalEntry(std::move(entry.entry))});
+            QString id = ids.of(entry.entry.name, filepaths::isExactName(entry.raw));
+            change.came.append({row++, SharedPortalEntry(std::move(entry.entry), std::move(id))});
             cameKeys.emplace_back(std::move(entry.key), std::move(entry.raw));
         }
         if (i == count)

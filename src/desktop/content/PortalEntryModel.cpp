@@ -3,7 +3,7 @@
 namespace mv {
 
 PortalEntryModel::PortalEntryModel(QObject* parent)
-    : KeyedListModel([](const SharedPortalEntry& entry) { return entry->id(); }, parent)
+    : KeyedListModel([](const SharedPortalEntry& entry) { return entry.id(); }, parent)
 {
 }
 

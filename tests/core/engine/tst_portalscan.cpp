@@ -1,6 +1,7 @@
 // QtTest first: moc reads this file with C++17 predefines and stumbles on <concepts> otherwise.
 #include <QtTest>
 
+#include "base/FilePaths.h"
 #include "core/engine/PortalScan.h"
 
 #include <QDir>
@@ -106,6 +107,10 @@ private Q_SLOTS:
     void urlAndId();
     void idOfPath_data();
     void idOfPath();
+    void entryUrlIsTheFileUrl_data();
+    void entryUrlIsTheFileUrl();
+    void listedIdIsTheId_data();
+    void listedIdIsTheId();
     void scanFiltersTrimmedAndSorts();
 
     void inferSymbol_data();
@@ -405,6 +410,68 @@ void TestPortalScan::idOfPath_data()
     QTest::newRow("dot at the end") << u"/home/a/."_s << u"/home/a"_s;
     QTest::newRow("dot-dot segment") << u"/home/x/../a"_s << u"/home/a"_s;
     QTest::newRow("dot-dot at the end") << u"/home/a/.."_s << u"/home"_s;
+}
+
+// An entry's URL, however it is made, is the file URL of its path: equal, and read back to
+// the same path.
+void TestPortalScan::entryUrlIsTheFileUrl_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    for (const QString& folder : {u"/home/me/Desktop/"_s, u"/home/me/my files/"_s, u"/home/me/100%/"_s, u"/"_s}) {
+        for (const QString& name : {u"notes.txt"_s, u"a b#?.txt"_s, u"100%.txt"_s, u"%41%2F"_s, u"报告 [终稿];v2.pdf"_s,
+                                    u"emoji 😀"_s, u"plus+and&=.md"_s, u".hidden"_s}) {
+            QTest::newRow(qPrintable(folder + name)) << folder << name;
+        }
+    }
+}
+
+void TestPortalScan::entryUrlIsTheFileUrl()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    // Twice: the first of a folder, then one made from what the first left.
+    for (int i = 0; i < 2; ++i) {
+        const QUrl url = filepaths::fileUrl(folder, name, QFile::encodeName(name).constData());
+        QCOMPARE(url, QUrl::fromLocalFile(folder + name));
+        QCOMPARE(url.toLocalFile(), folder + name);
+        QCOMPARE(url.toString(), QUrl::fromLocalFile(folder + name).toString());
+    }
+}
+
+// The id a listing gives an entry it read equals the entry's own; where the folder's path is
+// not standardized it leaves the id to the entry.
+void TestPortalScan::listedIdIsTheId_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written"); // how the folder's path is written, after the folder
+    for (const QString& name : {u"notes.txt"_s, u"a b#?.txt"_s, u"100%.txt"_s, u"报告 [终稿].pdf"_s, u".hidden"_s, u"..b"_s,
+                                u"repl \uFFFD.txt"_s}) {
+        QTest::newRow(qPrintable(name)) << name << QString();
+        QTest::newRow(qPrintable(name + u" trailing slashes"_s)) << name << u"//"_s;
+        QTest::newRow(qPrintable(name + u" dot-dot"_s)) << name << u"/Sub/.."_s;
+    }
+}
+
+void TestPortalScan::listedIdIsTheId()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(u"Sub"_s));
+    QVERIFY(writeFile(dir.filePath(name), "x"));
+    const QString folder = dir.path() + written;
+    const std::optional<PortalFileEntry> entry = readEntry(folder, QFile::encodeName(name), ExtensionDisplay::Show);
+    QVERIFY(entry);
+    const QString listed = ListedEntryIds(entryPathPrefix(folder)).of(entry->name, true);
+    if (written.contains(u".."_s) || name.contains(QChar::ReplacementCharacter))
+        QVERIFY(listed.isNull());
+    else
+        QCOMPARE(listed, entry->id());
+    QCOMPARE(SharedPortalEntry(*entry, listed).id(), entry->id());
+    // A name that is not the item's very name is never worked out so.
+    QVERIFY(ListedEntryIds(entryPathPrefix(dir.path())).of(entry->name, false).isNull());
 }
 
 void TestPortalScan::idOfPath()
