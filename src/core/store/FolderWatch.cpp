@@ -798,7 +798,12 @@ void FolderWatch::followNames(bool reads)
 
 FolderWatch::NamedChanges FolderWatch::takeNamedChanges()
 {
-    return std::exchange(m_named, NamedChanges{});
+    NamedChanges taken = std::exchange(m_named, NamedChanges{});
+    // A folder that keeps changing names about as many entries each time: room for them, so
+    // that the set is not made again several times over as they come in.
+    constexpr qsizetype mostRoomKept = 1024;
+    m_named.names.reserve(std::min(taken.names.size(), mostRoomKept));
+    return taken;
 }
 
 } // namespace mv
