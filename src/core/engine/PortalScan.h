@@ -67,12 +67,12 @@ enum class EntryKind { File, Folder };
 // The same for a folder URL; a URL that is not a local file is unbound.
 [[nodiscard]] PortalScanResult scanDirectory(const QUrl& folder, const PortalListingOptions& options);
 
-// The one entry named `rawName` (a file-system name) in the folder at `folderPath`, read as
-// scanDirectory reads each of its entries and named as `extensions` say; none when nothing of
-// that name is there now. For a listing brought up to date one changed entry at a time.
 // How the paths of the entries of the folder at `folderPath` begin: the path without its
 // trailing slashes, then one.
 [[nodiscard]] QString entryPathPrefix(const QString& folderPath);
+// The one entry named `rawName` (a file-system name) in the folder at `folderPath`, read as
+// scanDirectory reads each of its entries and named as `extensions` say; none when nothing of
+// that name is there now. For a listing brought up to date one changed entry at a time.
 [[nodiscard]] std::optional<PortalFileEntry> readEntry(const QString& folderPath, const QByteArray& rawName,
                                                        ExtensionDisplay extensions);
 // The same for each of `rawNames`, in their order, the folder looked up once.

@@ -215,16 +215,6 @@ public:
             return byKey;
         return compareCodePoints(a.name, b.name);
     }
-    template<class Entry>
-    int compare(const Entry& a, QByteArrayView aKey, const Entry& b, QByteArrayView bKey) const
-    {
-        return compare(a, itemOf(a), aKey, b, itemOf(b), bKey);
-    }
-    template<class Entry>
-    bool less(const Entry& a, QByteArrayView aKey, const Entry& b, QByteArrayView bKey) const
-    {
-        return compare(a, aKey, b, bKey) < 0;
-    }
 
 private:
     int compareExtensions(const QString& x, const QString& y) const;
