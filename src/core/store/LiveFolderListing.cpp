@@ -42,6 +42,15 @@ QByteArray rawNameOf(const PortalFileEntry& entry)
     return QByteArray::fromPercentEncoding(path.mid(path.lastIndexOf('/') + 1));
 }
 
+// The room a listing read whole keeps for the rows that come after: a stream of new files
+// then goes in without the listing's lists being copied whole into fresh memory at its first
+// file (Qt grows a long list by steps that double its bytes, the first of them often small).
+// Pages of that room no row uses are never touched.
+qsizetype withRoomToGrow(qsizetype rows)
+{
+    return rows + std::max<qsizetype>(rows / 4, 16);
+}
+
 // One entry as the order reads it, with its key and its name on disk, the last tie-break:
 // only names that decode alike are equal in everything else.
 struct Row {
@@ -77,8 +86,8 @@ LiveFolderListing::Reading LiveFolderListing::read(const QString& path, const Op
         length += entry.name.size();
     keys.reserve(entries.size(), length);
     keys.appendAll(entries.size(), [&entries](qsizetype i) -> QStringView { return entries.at(i).name; });
-    reading.keys.reserve(entries.size());
-    reading.raws.reserve(entries.size());
+    reading.keys.reserve(withRoomToGrow(entries.size()));
+    reading.raws.reserve(withRoomToGrow(entries.size()));
     reading.present.reserve(entries.size());
     for (qsizetype i = 0; i < entries.size(); ++i) {
         reading.keys.append(keys.key(i).toByteArray());
@@ -466,7 +475,7 @@ void LiveFolderListing::View::takeWarmReading(bool wait)
 QSet<QByteArray> LiveFolderListing::View::adopt(Reading reading)
 {
     QList<SharedPortalEntry> entries;
-    entries.reserve(reading.result.entries.size());
+    entries.reserve(withRoomToGrow(reading.result.entries.size()));
     const ListedEntryIds ids(entryPathPrefix(m_folder->m_path));
     for (qsizetype i = 0; i < reading.result.entries.size(); ++i) {
         PortalFileEntry& entry = reading.result.entries[i];
@@ -660,9 +669,9 @@ void LiveFolderListing::View::takeIn(const Change& change, std::vector<std::pair
     QList<SharedPortalEntry> entries;
     QList<QByteArray> keys;
     QList<QByteArray> raws;
-    entries.reserve(total);
-    keys.reserve(total);
-    raws.reserve(total);
+    entries.reserve(withRoomToGrow(total));
+    keys.reserve(withRoomToGrow(total));
+    raws.reserve(withRoomToGrow(total));
     qsizetype kept = 0; // the next row of the listing before
     qsizetype left = 0;
     qsizetype came = 0;
