@@ -45,29 +45,33 @@ bool isExactName(QByteArrayView raw)
 QUrl fileUrl(const QString& parentPrefix, const QString& decodedName, const char* rawName)
 {
     const QByteArrayView raw(rawName);
-    if (isExactName(raw)) {
-        QString path = parentPrefix + decodedName;
-        // The entries of one folder share all but their name: the folder's URL is made once
-        // per thread and each entry's path set on a copy of it, at half the cost of a whole
-        // URL. Only a path without '%', which that setting would read as an escape, and never
-        // one of another machine ("//server/share").
-        if (!path.contains(u'%') && parentPrefix.startsWith(u'/') && !parentPrefix.startsWith(u"//")) {
-            thread_local QString folder;
-            thread_local QUrl folderUrl;
-            if (folder != parentPrefix) {
-                folder = parentPrefix;
-                folderUrl = QUrl::fromLocalFile(parentPrefix);
-            }
-            QUrl url = folderUrl;
-            url.setPath(path, QUrl::TolerantMode);
-            return url;
-        }
-        return QUrl::fromLocalFile(path);
-    }
+    if (isExactName(raw))
+        return exactFileUrl(parentPrefix, decodedName);
     // QUrl keeps a percent-encoded byte that is no UTF-8 as it is, in every form but the
     // decoded one, so two such names stay two URLs.
     return QUrl::fromEncoded("file://" + encoded(parentPrefix).toPercentEncoding("/")
                              + raw.toByteArray().toPercentEncoding());
+}
+
+QUrl exactFileUrl(const QString& parentPrefix, const QString& name)
+{
+    QString path = parentPrefix + name;
+    // The entries of one folder share all but their name: the folder's URL is made once per
+    // thread and each entry's path set on a copy of it, at half the cost of a whole URL. Only
+    // a path without '%', which that setting would read as an escape, and never one of
+    // another machine ("//server/share").
+    if (!path.contains(u'%') && parentPrefix.startsWith(u'/') && !parentPrefix.startsWith(u"//")) {
+        thread_local QString folder;
+        thread_local QUrl folderUrl;
+        if (folder != parentPrefix) {
+            folder = parentPrefix;
+            folderUrl = QUrl::fromLocalFile(parentPrefix);
+        }
+        QUrl url = folderUrl;
+        url.setPath(path, QUrl::TolerantMode);
+        return url;
+    }
+    return QUrl::fromLocalFile(path);
 }
 
 namespace {

@@ -24,6 +24,8 @@ bool isExactName(QByteArrayView raw);
 // An item whose `rawName` is not exact gets the URL of its very bytes, percent-encoded
 // ("caf%E9"), which no path of ours turns into text: localPath refuses it.
 QUrl fileUrl(const QString& parentPrefix, const QString& decodedName, const char* rawName);
+// The same for a name known to be exact, without its bytes.
+QUrl exactFileUrl(const QString& parentPrefix, const QString& name);
 
 // The path a URL names on this machine, as written (not cleaned): a file URL without a host or
 // with "localhost", or a URL without a scheme. None for anything else, such as a file URL of

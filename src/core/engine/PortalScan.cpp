@@ -105,7 +105,11 @@ PortalFileEntry makeEntry(const QString& parentPrefix, QString name, const char*
                           const struct statx* info, ExtensionDisplay extensions)
 {
     PortalFileEntry entry;
-    entry.url = filepaths::fileUrl(parentPrefix, name, rawName);
+    // An exact name's URL is made when asked (see EntryUrl).
+    if (filepaths::isExactName(rawName))
+        entry.url = EntryUrl(parentPrefix, name);
+    else
+        entry.url = filepaths::fileUrl(parentPrefix, name, rawName);
     const qsizetype dot = extensionDot(name);
     if (dot >= 0)
         entry.fileExtension = name.mid(dot + 1).toLower();

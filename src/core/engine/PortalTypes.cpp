@@ -44,10 +44,31 @@ bool isStandardizedExact(QStringView path)
 
 } // namespace
 
+QUrl EntryUrl::toUrl() const
+{
+    return isInFolder() ? filepaths::exactFileUrl(m_prefix, m_name) : m_url;
+}
+
+bool operator==(const EntryUrl& a, const EntryUrl& b)
+{
+    if (a.isInFolder() && b.isInFolder()) {
+        // One path, one URL: a name holds no "/", so the joined path splits one way only.
+        return a.m_prefix.size() + a.m_name.size() == b.m_prefix.size() + b.m_name.size()
+               && a.m_prefix == b.m_prefix && a.m_name == b.m_name;
+    }
+    return a.toUrl() == b.toUrl();
+}
+
 QString PortalFileEntry::id() const
 {
     // Most entries are local files listed under a standardized folder: their path as it is.
     // A byte that is no UTF-8 decodes to U+FFFD, which sends the entry down the long road.
+    if (url.isInFolder()) {
+        QString path = url.joinedPath();
+        if (isStandardizedExact(path))
+            return path;
+    }
+    const QUrl url = this->url.toUrl();
     if (url.isLocalFile() && url.host().isEmpty()) {
         QString path = url.toLocalFile();
         if (isStandardizedExact(path))
@@ -83,7 +104,7 @@ QString ListedEntryIds::of(const QString& name, bool exactName) const
 
 bool PortalFileEntry::hasExactName() const
 {
-    return !filepaths::hasInexactPath(url);
+    return url.isInFolder() || !filepaths::hasInexactPath(url.toUrl());
 }
 
 QString PortalFileEntry::formattedSize() const

@@ -12,9 +12,43 @@
 
 namespace mv {
 
+// Where a listed item is: a URL, or, for an exact name read in a folder, the folder's path and
+// the name, from which the URL is made only when asked. A stream of files read into a long
+// listing would otherwise build a URL for each, which nearly nothing ever asks for (opening,
+// dragging, trashing one item). Either way it stands for the same URL: equal, hashed and
+// converted as that URL.
+class EntryUrl {
+public:
+    EntryUrl() = default;
+    EntryUrl(QUrl url) // NOLINT: stands where a QUrl stood
+        : m_url(std::move(url))
+    {
+    }
+    // `folderPrefix`: the folder's path ending in "/"; `name`: an exact name, without "/".
+    EntryUrl(QString folderPrefix, QString name)
+        : m_prefix(std::move(folderPrefix)), m_name(std::move(name))
+    {
+    }
+
+    [[nodiscard]] QUrl toUrl() const;
+    operator QUrl() const { return toUrl(); } // NOLINT: read where a QUrl was read
+    // Made of a folder's path and an exact name.
+    [[nodiscard]] bool isInFolder() const { return !m_prefix.isNull(); }
+    // The folder's path and the name joined, when isInFolder().
+    [[nodiscard]] QString joinedPath() const { return m_prefix + m_name; }
+
+    friend bool operator==(const EntryUrl& a, const EntryUrl& b);
+    friend bool operator==(const EntryUrl& a, const QUrl& b) { return a.toUrl() == b; }
+
+private:
+    QUrl m_url;
+    QString m_prefix; // null: m_url
+    QString m_name;
+};
+
 // One listed item of a portal folder.
 struct PortalFileEntry {
-    QUrl url;
+    EntryUrl url;
     QString name;
     QString displayName;
     QString fileExtension; // lower case, without the dot; empty when there is none
@@ -111,7 +145,8 @@ template<> inline constexpr bool isHashableRecord<PortalFileEntry> = true;
 template<class V, RecordOf<PortalFileEntry> R>
 void describeFields(V& v, R& r)
 {
-    v("url", r.url);
+    const QUrl url = r.url.toUrl(); // as the URL it stands for
+    v("url", url);
     v("name", r.name);
     v("displayName", r.displayName);
     v("fileExtension", r.fileExtension);

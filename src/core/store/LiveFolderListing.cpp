@@ -38,7 +38,7 @@ QByteArray rawNameOf(const PortalFileEntry& entry)
     if (entry.hasExactName())
         return QFile::encodeName(entry.name);
     // The URL of an inexact name keeps its very bytes.
-    const QByteArray path = entry.url.path(QUrl::FullyEncoded).toLatin1();
+    const QByteArray path = entry.url.toUrl().path(QUrl::FullyEncoded).toLatin1();
     return QByteArray::fromPercentEncoding(path.mid(path.lastIndexOf('/') + 1));
 }
 

@@ -41,7 +41,7 @@ QVariant PortalEntryModel::data(const QModelIndex& index, int role) const
     case EntryIDRole:
         return keyAt(index.row());
     case URLRole:
-        return e->url;
+        return e->url.toUrl();
     case SymbolNameRole:
         return e->symbolName;
     case IsDirectoryRole:

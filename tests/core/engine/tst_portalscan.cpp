@@ -3,6 +3,7 @@
 
 #include "base/FilePaths.h"
 #include "core/engine/PortalScan.h"
+#include "core/models/RecordHash.h"
 
 #include <QDir>
 #include <QFile>
@@ -380,9 +381,9 @@ void TestPortalScan::urlAndId()
         QCOMPARE(result.entries.size(), 2);
         const PortalFileEntry* file = find(result, u"a b#?.txt"_s);
         QVERIFY(file);
-        QVERIFY(file->url.isLocalFile());
+        QVERIFY(file->url.toUrl().isLocalFile());
         QCOMPARE(file->id(), dir.path() + u"/a b#?.txt"_s);
-        QCOMPARE(QFileInfo(file->url.toLocalFile()).canonicalFilePath(),
+        QCOMPARE(QFileInfo(file->url.toUrl().toLocalFile()).canonicalFilePath(),
                  QFileInfo(dir.filePath(u"a b#?.txt"_s)).canonicalFilePath());
         QCOMPARE(find(result, u"Sub"_s)->id(), dir.path() + u"/Sub"_s);
     }
@@ -437,6 +438,26 @@ void TestPortalScan::entryUrlIsTheFileUrl()
         QCOMPARE(url.toLocalFile(), folder + name);
         QCOMPARE(url.toString(), QUrl::fromLocalFile(folder + name).toString());
     }
+
+    // Made when asked, from the folder and the name: the same URL in every use an entry has.
+    PortalFileEntry made;
+    made.name = name;
+    made.url = EntryUrl(folder, name);
+    PortalFileEntry whole = made;
+    whole.url = QUrl::fromLocalFile(folder + name);
+    QCOMPARE(made.url.toUrl(), whole.url.toUrl());
+    QVERIFY(made.url == whole.url);
+    QVERIFY(whole.url == made.url);
+    QVERIFY(made.url == QUrl::fromLocalFile(folder + name));
+    QVERIFY(made == whole);
+    QCOMPARE(qHash(made, 0), qHash(whole, 0));
+    QCOMPARE(made.id(), whole.id());
+    QVERIFY(made.hasExactName());
+    // Two made alike are one; another name, or the same name elsewhere, another.
+    QVERIFY(made.url == EntryUrl(folder, name));
+    QVERIFY(!(made.url == EntryUrl(folder, name + u"x"_s)));
+    QVERIFY(!(made.url == EntryUrl(u"/elsewhere/"_s, name)));
+    QVERIFY(!(made.url == QUrl::fromLocalFile(u"/elsewhere/"_s + name)));
 }
 
 // The id a listing gives an entry it read equals the entry's own; where the folder's path is

@@ -351,7 +351,7 @@ void TestPortalSort::largeFolderByName()
         QCOMPARE(sorted->size(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i) {
             if (sorted->at(i).url != expected.at(i).url)
-                QFAIL(qPrintable(u"at %1: %2 where %3 belongs"_s.arg(i).arg(sorted->at(i).url.path(), expected.at(i).url.path())));
+                QFAIL(qPrintable(u"at %1: %2 where %3 belongs"_s.arg(i).arg(sorted->at(i).url.toUrl().path(), expected.at(i).url.toUrl().path())));
         }
     }
 }
