@@ -40,6 +40,7 @@
 #include "core/store/LiveFolderListing.h"
 #include "core/store/MorvanteelStore.h"
 #include "design/DesignEnvironment.h"
+#include "design/GlassStyle.h"
 #include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/MacFenceContentView.h"
 #include "desktop/content/PortalBrowser.h"
@@ -474,8 +475,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // As the program sets it up (see main.cpp): the raster painter's fills stay on this thread.
+    // As the program sets it up (see main.cpp): one worker for the raster painter's parted
+    // fills, and the program's own look, which draws the list's scroll bar as a thumb alone
+    // (the platform's style fills its whole groove, a fill tall enough to be parted).
     QThreadPool::globalInstance()->setMaxThreadCount(1);
+    mv::installGlassLook(app);
     benchmark::Initialize(&argc, argv);
     struct Case {
         int files;

@@ -181,6 +181,7 @@ private:
     QList<QPointer<FolderWatch>> m_lastDeliveries; // disarmed by the reading, still to be told
     int m_deliveries = 0;                        // deliveries running (a slot may spin a nested loop)
     bool m_deliveryQueued = false;
+    bool m_deliveryOwedAfterRest = false; // drained during a rest: told when the rest ends
 };
 
 namespace {
@@ -218,7 +219,8 @@ void FolderWatchTable::readFromLoop()
 {
     ++m_deliveries;
     bool read = false;
-    if (readQueue(maxReadsPerTurn, &read))
+    const bool owed = std::exchange(m_deliveryOwedAfterRest, false);
+    if (readQueue(maxReadsPerTurn, &read) || owed)
         deliver();
     --m_deliveries;
     // What comes meanwhile waits in the kernel's queue (an asking reader still drains it) and
@@ -327,14 +329,20 @@ void FolderWatchTable::endWatch(int kernelWatch)
 
 void FolderWatchTable::retireIfUnused()
 {
-    if (m_deliveries == 0 && !m_deliveryQueued && m_open.isEmpty())
+    if (m_deliveries == 0 && !m_deliveryQueued && !m_deliveryOwedAfterRest && m_open.isEmpty())
         delete this;
 }
 
 void FolderWatchTable::drain()
 {
-    if (!readQueue(INT_MAX) || m_deliveryQueued)
+    if (!readQueue(INT_MAX) || m_deliveryQueued || m_deliveryOwedAfterRest)
         return;
+    // The loop's rest under way ends in a reading: told then, at no wake-up of its own, and no
+    // later than the rest below would tell it.
+    if (m_rest && m_rest->isActive()) {
+        m_deliveryOwedAfterRest = true;
+        return;
+    }
     // After the same rest as the event loop's own readings: a listener that asks whenever it is
     // told would otherwise be told again at once of what came meanwhile, one file at a time.
     m_deliveryQueued = true;

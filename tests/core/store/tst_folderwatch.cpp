@@ -622,6 +622,37 @@ private Q_SLOTS:
         QCOMPARE(askerTold.count(), 1); // it listens too, here
     }
 
+    // Asked while the loop rests after a reading: what the asking read is told when the rest
+    // ends, once, and never inside the asking call.
+    void askingDuringARestIsToldWhenItEnds()
+    {
+        Fixture fixture;
+        const auto listening = FolderWatch::open(fixture.folder);
+        const auto asking = FolderWatch::open(fixture.folder);
+        QVERIFY(listening && asking);
+        listening->followNames(false);
+        (void)listening->takeNamedChanges();
+        QSet<QByteArray> told;
+        int deliveries = 0;
+        connect(listening.get(), &FolderWatch::changed, this, [&] {
+            ++deliveries;
+            told.unite(listening->takeNamedChanges().names);
+        });
+        QVERIFY(writeFile(fixture.in(u"first.txt"_s), "1"));
+        QTRY_VERIFY_WITH_TIMEOUT(told.contains("first.txt"), deliveryTimeout);
+        // The reading that told it started a rest.
+        const int before = deliveries;
+        const auto stamp = asking->stampBeforeReading();
+        if (!stamp)
+            QSKIP("the temporary folder lies on a file system whose changes are not seen");
+        QVERIFY(writeFile(fixture.in(u"asked.txt"_s), "2"));
+        QVERIFY(!asking->unchangedSince(*stamp));
+        QCOMPARE(deliveries, before);
+        QTRY_VERIFY_WITH_TIMEOUT(told.contains("asked.txt"), deliveryTimeout);
+        QVERIFY(fixture.deliverQueued());
+        QCOMPARE(deliveries, before + 1);
+    }
+
     // When the kernel's queue overflows, events were lost: every folder counts as changed,
     // also one in which nothing happened.
     void lostEventsCountForEveryFolderWhenAsking()
