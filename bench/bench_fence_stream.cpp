@@ -396,9 +396,10 @@ std::optional<Stream> timeOneStream(int files, Folder kind, Pace pace)
         written = cpuSeconds(RUSAGE_THREAD) - writerStart;
     });
     // Only so that the wait can give up on a follower that never shows every file: each
-    // update it shows ends a wait of its own.
+    // update it shows ends a wait of its own. Seldom, since its wake-ups are counted as the
+    // program's and the floor has none.
     QTimer wake;
-    wake.start(1000);
+    wake.start(10000);
     while (follower->listed() != before + files && !failed && waited.elapsed() < 120000)
         follower->wait();
     const double wall = double(waited.nsecsElapsed()) / 1e9;
