@@ -373,7 +373,7 @@ bool FolderWatchTable::readQueue(int maxReads, bool* read)
         tell(watch);
     };
     // A file being written tells of itself several times in a row: the name kept last is
-    // compared first, and a name is copied once.
+    // compared first, and only another name is copied and kept.
     const FolderWatch* lastNamer = nullptr;
     QByteArray lastName;
     const auto name = [&lastNamer, &lastName](FolderWatch* watch, const char* entry) {
@@ -381,12 +381,10 @@ bool FolderWatchTable::readQueue(int maxReads, bool* read)
             return;
         if (watch == lastNamer && std::strcmp(lastName.constData(), entry) == 0)
             return;
-        const QByteArray told = QByteArray::fromRawData(entry, qsizetype(std::strlen(entry)));
-        auto kept = watch->m_named.names.constFind(told);
-        if (kept == watch->m_named.names.cend())
-            kept = watch->m_named.names.insert(QByteArray(told.constData(), told.size()));
+        // Most names that get here are new: one insertion hashes each once, where looking
+        // first would hash it twice (a name told again later is copied for nothing).
         lastNamer = watch;
-        lastName = *kept;
+        lastName = *watch->m_named.names.insert(QByteArray(entry, qsizetype(std::strlen(entry))));
     };
     int lastWd = -1;
     auto lastKnown = m_watches.constEnd();
