@@ -137,10 +137,15 @@ struct Portals {
     }
 };
 
+// Made at the first use and let go at the end of main: a store destroyed among the static
+// objects would publish its held snapshot through engine tables already gone.
+std::unique_ptr<Portals> sharedPortals;
+
 Portals& portals()
 {
-    static Portals shared;
-    return shared;
+    if (!sharedPortals)
+        sharedPortals = std::make_unique<Portals>();
+    return *sharedPortals;
 }
 
 // What a user types, one keystroke at a time.
@@ -281,4 +286,13 @@ BENCHMARK(BM_SpotSearchKeystrokeByOrder)->DenseRange(0, 5)->Unit(benchmark::kMil
 BENCHMARK(BM_SpotSearchKeystrokeAfterAChange)->DenseRange(0, 7, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstKeystrokeAfterStartUp)->Arg(0)->Arg(300)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    sharedPortals.reset();
+    return 0;
+}
