@@ -75,7 +75,28 @@ std::vector<LiveFolderListing::View::Changed> LiveFolderListing::readChanged(con
     return changes;
 }
 
-LiveFolderListing::Reading LiveFolderListing::read(const QString& path, const Options& options)
+namespace {
+
+// The entries of `reading` shared, each with the id its folder's path and name make; `keep`
+// leaves its result whole beside them, else their entries are moved out of it.
+void shareEntries(LiveFolderListing::Reading& reading, const QString& path, bool keep)
+{
+    QList<PortalFileEntry>& entries = reading.result.entries;
+    QList<SharedPortalEntry> shared;
+    shared.reserve(withRoomToGrow(entries.size()));
+    const ListedEntryIds ids(entryPathPrefix(path));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        PortalFileEntry& entry = entries[i];
+        QString id = ids.of(entry.name, i < reading.raws.size() && filepaths::isExactName(reading.raws.at(i)));
+        shared.append(keep ? SharedPortalEntry(entry, std::move(id)) : SharedPortalEntry(std::move(entry), std::move(id)));
+    }
+    reading.shared = std::move(shared);
+    reading.isShared = keep;
+}
+
+} // namespace
+
+LiveFolderListing::Reading LiveFolderListing::read(const QString& path, const Options& options, bool shared)
 {
     Reading reading;
     reading.result = scanDirectory(path, options, {}, &reading.linked);
@@ -94,6 +115,8 @@ LiveFolderListing::Reading LiveFolderListing::read(const QString& path, const Op
         reading.raws.append(rawNameOf(entries.at(i)));
         reading.present.insert(reading.raws.constLast());
     }
+    if (shared)
+        shareEntries(reading, path, true);
     return reading;
 }
 
@@ -236,7 +259,7 @@ std::shared_ptr<LiveFolderListing::View> LiveFolderListing::warmView(const QStri
         // The reading is handed over before the end is told, so that a view asked on that news
         // does not wait; the news goes through a carrier of this thread, which may outlive
         // the folder.
-        auto promise = std::make_shared<std::promise<Reading>>();
+        auto promise = std::make_shared<std::promise<std::shared_ptr<Reading>>>();
         made->m_warming = promise->get_future().share();
         std::shared_ptr<QObject> carrier(new QObject, [](QObject* object) { object->deleteLater(); });
         std::weak_ptr<LiveFolderListing> told = folder;
@@ -244,7 +267,7 @@ std::shared_ptr<LiveFolderListing::View> LiveFolderListing::warmView(const QStri
         made->m_worker = std::async(std::launch::async, [path, options, promise, carrier, told, hook] {
             if (hook)
                 hook(path);
-            promise->set_value(read(path, options));
+            promise->set_value(std::make_shared<Reading>(read(path, options, true)));
             QMetaObject::invokeMethod(carrier.get(), [told] {
                 if (const std::shared_ptr<LiveFolderListing> listing = told.lock())
                     Q_EMIT listing->warmed();
@@ -464,7 +487,7 @@ void LiveFolderListing::View::takeWarmReading(bool wait)
         return;
     if (!wait && m_warming.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;
-    Reading warmed = m_warming.get();
+    Reading warmed = std::move(*m_warming.get());
     m_warming = {};
     QSet<QByteArray> linked = adopt(std::move(warmed));
     m_stale = false;
@@ -474,20 +497,17 @@ void LiveFolderListing::View::takeWarmReading(bool wait)
 
 QSet<QByteArray> LiveFolderListing::View::adopt(Reading reading)
 {
-    QList<SharedPortalEntry> entries;
-    entries.reserve(withRoomToGrow(reading.result.entries.size()));
-    const ListedEntryIds ids(entryPathPrefix(m_folder->m_path));
-    for (qsizetype i = 0; i < reading.result.entries.size(); ++i) {
-        PortalFileEntry& entry = reading.result.entries[i];
-        QString id = ids.of(entry.name, i < reading.raws.size() && filepaths::isExactName(reading.raws.at(i)));
-        entries.append(SharedPortalEntry(std::move(entry), std::move(id)));
-    }
-    m_entries = std::move(entries);
+    if (!reading.isShared)
+        shareEntries(reading, m_folder->m_path, false);
+    m_entries = std::move(reading.shared);
     m_isMissing = reading.result.isMissing;
     m_keys = std::move(reading.keys);
     m_raws = std::move(reading.raws);
     m_present = std::move(reading.present);
-    m_result.reset();
+    if (reading.isShared)
+        m_result = std::move(reading.result);
+    else
+        m_result.reset();
     // Read whole: whoever follows the listing takes it whole too.
     ++m_version;
     m_changes.clear();

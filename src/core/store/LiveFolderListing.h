@@ -70,9 +70,15 @@ public:
         QList<QByteArray> raws; // each entry's file-system name
         QSet<QByteArray> present; // the same names, to find a changed one among them
         QSet<QByteArray> linked;  // the names of files with other links, as read
+        // The entries shared with their ids, as a listing holds them, when the reading made
+        // them itself (a worker's does, keeping `result` beside as the listing's first held
+        // result): taking the reading over then costs the thread that takes it nothing per entry.
+        QList<SharedPortalEntry> shared;
+        bool isShared = false;
     };
-    // The folder at `path` read whole with `options`; safe on any thread.
-    [[nodiscard]] static Reading read(const QString& path, const Options& options);
+    // The folder at `path` read whole with `options`; safe on any thread. With `shared`, its
+    // entries are shared too (see Reading::shared).
+    [[nodiscard]] static Reading read(const QString& path, const Options& options, bool shared = false);
 
     // A listing whose entries are shared with the live listing it was taken from, and the
     // number of that listing's state.
@@ -161,7 +167,10 @@ public:
         std::shared_ptr<LiveFolderListing> m_folder;
         Options m_options;
         bool m_stale = true;
-        std::shared_future<Reading> m_warming;
+        // Held through a pointer that the taker moves the reading out of: the worker's task keeps
+        // the shared state alive, and a reading copied out of it would be copied again, entry
+        // by entry, at the first change made to its lists.
+        std::shared_future<std::shared_ptr<Reading>> m_warming;
         std::future<void> m_worker; // joined when the view goes: the worker tells its end
         QSet<QByteArray> m_backlog; // names changed while the worker read
         // The listing: its entries, and each one's collation key and file-system name.

@@ -270,9 +270,19 @@ private Q_SLOTS:
     }
 
     // A listing read on a worker thread equals a fresh reading, changes made while it was being
-    // read included; every holder of one folder and options shares one view.
+    // read included; every holder of one folder and options shares one view. Taken over with
+    // no change, the worker's own result is what the listing gives, its shared entries the
+    // same, with the ids the entries give.
+    void warmedListingTakesTheChangesMadeMeanwhile_data()
+    {
+        QTest::addColumn<bool>("changedMeanwhile");
+        QTest::newRow("changed while read") << true;
+        QTest::newRow("unchanged") << false;
+    }
+
     void warmedListingTakesTheChangesMadeMeanwhile()
     {
+        QFETCH(bool, changedMeanwhile);
         QTemporaryDir root;
         const QString folder = root.filePath(u"portal"_s);
         QVERIFY(test::makeListingFolder(folder));
@@ -284,11 +294,21 @@ private Q_SLOTS:
         const auto warmed = LiveFolderListing::warmView(folder, byDate);
         QCOMPARE(LiveFolderListing::view(folder, byDate), warmed);
         QCOMPARE(LiveFolderListing::warmView(folder, byDate), warmed);
-        // Made while the worker reads, or after: either way in the listing.
-        QVERIFY(writeBytes(QFile::encodeName(folder + u"/during.txt"_s), 5, O_CREAT));
-        QVERIFY(::unlink(QFile::encodeName(folder + u"/bulk 7.txt"_s).constData()) == 0);
-        QVERIFY(QFile::rename(folder + u"/bulk 8.txt"_s, folder + u"/renamed.txt"_s));
-        QCOMPARE(warmed->current(), std::optional(scanDirectory(folder, byDate)));
+        if (changedMeanwhile) {
+            // Made while the worker reads, or after: either way in the listing.
+            QVERIFY(writeBytes(QFile::encodeName(folder + u"/during.txt"_s), 5, O_CREAT));
+            QVERIFY(::unlink(QFile::encodeName(folder + u"/bulk 7.txt"_s).constData()) == 0);
+            QVERIFY(QFile::rename(folder + u"/bulk 8.txt"_s, folder + u"/renamed.txt"_s));
+        }
+        const std::optional<PortalScanResult> listed = warmed->current();
+        QCOMPARE(listed, std::optional(scanDirectory(folder, byDate)));
+        const std::optional<LiveFolderListing::SharedListing> shared = warmed->currentShared();
+        QVERIFY(shared);
+        QCOMPARE(shared->entries.size(), listed->entries.size());
+        for (qsizetype i = 0; i < shared->entries.size(); ++i) {
+            QCOMPARE(*shared->entries.at(i), listed->entries.at(i));
+            QCOMPARE(shared->entries.at(i).id(), listed->entries.at(i).id());
+        }
     }
 
     // A file with another name in another folder changes through that name without a word to
