@@ -30,8 +30,8 @@
 // ("stream_ratio", against the floor's stream less its own rest): past its watch budget a
 // listing looks at a share of the subfolders it does not watch each second, stream or not, and
 // so does the floor (see Floor), whose cost at rest ("floor_rest_ms") is those bare looks;
-// "follow_ratio" is the program's rest over the floor's (target at most 1.5). Below the budget
-// nothing costs at rest and the ratios agree.
+// "follow_ratio" is the program's cost per second at rest over the floor's (target at most
+// 1.5). Below the budget nothing costs at rest and the ratios agree.
 //
 // The folders: empty; 10,000 items of a real desktop's mix (a tenth of them folders); and
 // folders of 5,000 and 20,000 subfolders, more than the kernel watches one listing takes for
@@ -327,8 +327,10 @@ struct Stream {
     double wallSeconds = 0; // from the first write until the follower showed every file
     int updates = 0;        // listings published, or readings of the floor
     // What the follower costs over the same length with nothing written (a share of the
-    // subfolders the kernel does not watch looked at each second, for one).
+    // subfolders the kernel does not watch looked at each second, for one), from its cost per
+    // second at rest.
     double restSeconds = 0;
+    double restPerSecond = 0;
 };
 
 // The CPU seconds the process spends per second while `follower` shows its folder and nothing
@@ -407,7 +409,7 @@ std::optional<Stream> timeOneStream(int files, Folder kind, Pace pace)
     const double spent = cpuSeconds(RUSAGE_SELF) - start - written;
     if (failed || follower->listed() != before + files)
         return std::nullopt;
-    return Stream{spent, wall, follower->updates() - updatesBefore, restPerSecond * wall};
+    return Stream{spent, wall, follower->updates() - updatesBefore, restPerSecond * wall, restPerSecond};
 }
 
 void streamIntoShownPortal(benchmark::State& state, int files, Folder kind, Pace pace)
@@ -446,7 +448,9 @@ void streamIntoShownPortal(benchmark::State& state, int files, Folder kind, Pace
         streamRatios.push_back((followed->cpuSeconds - followed->restSeconds)
                                / (least->cpuSeconds - least->restSeconds));
         if (kind == Folder::fiveThousandSubfolders || kind == Folder::twentyThousandSubfolders)
-            followRatios.push_back(followed->restSeconds / least->restSeconds);
+            // Per second at rest, each measured over the same span: the two streams' lengths
+            // differ, most of all for a short one, which says nothing of following.
+            followRatios.push_back(followed->restPerSecond / least->restPerSecond);
         lengths.push_back(followed->wallSeconds * 1e3);
         updates.push_back(followed->updates);
         readings.push_back(least->updates);
