@@ -78,7 +78,7 @@ std::vector<LiveFolderListing::View::Changed> LiveFolderListing::readChanged(con
 namespace {
 
 // The entries of `reading` shared, each with the id its folder's path and name make; `keep`
-// leaves its result whole beside them, else their entries are moved out of it.
+// leaves its result whole beside them, else the entries are moved out of it.
 void shareEntries(LiveFolderListing::Reading& reading, const QString& path, bool keep)
 {
     QList<PortalFileEntry>& entries = reading.result.entries;
@@ -91,7 +91,6 @@ void shareEntries(LiveFolderListing::Reading& reading, const QString& path, bool
         shared.append(keep ? SharedPortalEntry(entry, std::move(id)) : SharedPortalEntry(std::move(entry), std::move(id)));
     }
     reading.shared = std::move(shared);
-    reading.isShared = keep;
 }
 
 } // namespace
@@ -115,8 +114,10 @@ LiveFolderListing::Reading LiveFolderListing::read(const QString& path, const Op
         reading.raws.append(rawNameOf(entries.at(i)));
         reading.present.insert(reading.raws.constLast());
     }
-    if (shared)
+    if (shared) {
         shareEntries(reading, path, true);
+        reading.isShared = true;
+    }
     return reading;
 }
 
@@ -497,14 +498,17 @@ void LiveFolderListing::View::takeWarmReading(bool wait)
 
 QSet<QByteArray> LiveFolderListing::View::adopt(Reading reading)
 {
-    if (!reading.isShared)
+    // A reading that shared its entries itself kept its result beside them: the listing's
+    // result until the first change.
+    const bool resultKept = reading.isShared;
+    if (!resultKept)
         shareEntries(reading, m_folder->m_path, false);
     m_entries = std::move(reading.shared);
     m_isMissing = reading.result.isMissing;
     m_keys = std::move(reading.keys);
     m_raws = std::move(reading.raws);
     m_present = std::move(reading.present);
-    if (reading.isShared)
+    if (resultKept)
         m_result = std::move(reading.result);
     else
         m_result.reset();

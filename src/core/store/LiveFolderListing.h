@@ -71,8 +71,8 @@ public:
         QSet<QByteArray> present; // the same names, to find a changed one among them
         QSet<QByteArray> linked;  // the names of files with other links, as read
         // The entries shared with their ids, as a listing holds them, when the reading made
-        // them itself (a worker's does, keeping `result` beside as the listing's first held
-        // result): taking the reading over then costs the thread that takes it nothing per entry.
+        // them itself (`isShared`; a worker's does, keeping `result` beside): taking the reading
+        // over then costs the thread that takes it nothing per entry.
         QList<SharedPortalEntry> shared;
         bool isShared = false;
     };
