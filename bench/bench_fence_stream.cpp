@@ -326,11 +326,11 @@ struct Stream {
     double cpuSeconds = 0;
     double wallSeconds = 0; // from the first write until the follower showed every file
     int updates = 0;        // listings published, or readings of the floor
-    // What the follower costs over the same length with nothing written (a share of the
-    // subfolders the kernel does not watch looked at each second, for one), from its cost per
-    // second at rest.
-    double restSeconds = 0;
+    // What the follower costs per second at rest, with nothing written (a share of the
+    // subfolders the kernel does not watch looked at each second, for one).
     double restPerSecond = 0;
+    // The same over the stream's length.
+    double restSeconds() const { return restPerSecond * wallSeconds; }
 };
 
 // The CPU seconds the process spends per second while `follower` shows its folder and nothing
@@ -409,7 +409,7 @@ std::optional<Stream> timeOneStream(int files, Folder kind, Pace pace)
     const double spent = cpuSeconds(RUSAGE_SELF) - start - written;
     if (failed || follower->listed() != before + files)
         return std::nullopt;
-    return Stream{spent, wall, follower->updates() - updatesBefore, restPerSecond * wall, restPerSecond};
+    return Stream{spent, wall, follower->updates() - updatesBefore, restPerSecond};
 }
 
 void streamIntoShownPortal(benchmark::State& state, int files, Folder kind, Pace pace)
@@ -443,10 +443,10 @@ void streamIntoShownPortal(benchmark::State& state, int files, Folder kind, Pace
         program.push_back(followed->cpuSeconds * 1e3);
         floor.push_back(least->cpuSeconds * 1e3);
         ratios.push_back(followed->cpuSeconds / least->cpuSeconds);
-        rests.push_back(followed->restSeconds * 1e3);
-        floorRests.push_back(least->restSeconds * 1e3);
-        streamRatios.push_back((followed->cpuSeconds - followed->restSeconds)
-                               / (least->cpuSeconds - least->restSeconds));
+        rests.push_back(followed->restSeconds() * 1e3);
+        floorRests.push_back(least->restSeconds() * 1e3);
+        streamRatios.push_back((followed->cpuSeconds - followed->restSeconds())
+                               / (least->cpuSeconds - least->restSeconds()));
         if (kind == Folder::fiveThousandSubfolders || kind == Folder::twentyThousandSubfolders)
             // Per second at rest, each measured over the same span: the two streams' lengths
             // differ, most of all for a short one, which says nothing of following.
