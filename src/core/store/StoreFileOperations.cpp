@@ -220,6 +220,9 @@ Reversal reverseNewest(QList<UndoTransaction> from, QList<UndoTransaction> to,
     // the stacks keep their shape; a failed one only for what it did move.
     if (result || reversal.movedSome) {
         UndoTransaction reversed = inverse->transaction;
+        // Each stack names the action the user took, once: the engine's "恢复：" prefix would
+        // pile up with every undo and redo ("撤销：恢复：恢复：…").
+        reversed.label = transaction.label;
         reversed.timestamp = now;
         identities.insert(reversed.id, inverse->identities);
         to.append(std::move(reversed));

@@ -217,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(w.read(u"desk/b.txt"_s), QByteArray("b"));
         QVERIFY(!exists(w.path(u"portal/a.txt"_s)));
         QVERIFY(w.store->undoStack().isEmpty());
-        QCOMPARE(labels(w.store->redoStack()), QStringList{u"恢复：移动 2 个项目到 portal"_s});
+        QCOMPARE(labels(w.store->redoStack()), QStringList{u"移动 2 个项目到 portal"_s});
         QCOMPARE(w.saves(), saves + 2);
 
         QVERIFY(w.store->redoLastFileOperation());
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(w.read(u"portal/a.txt"_s), QByteArray("a"));
         QCOMPARE(w.read(u"portal/b.txt"_s), QByteArray("b"));
         QVERIFY(!exists(w.path(u"desk/a.txt"_s)));
-        QCOMPARE(labels(w.store->undoStack()), QStringList{u"恢复：恢复：移动 2 个项目到 portal"_s});
+        QCOMPARE(labels(w.store->undoStack()), QStringList{u"移动 2 个项目到 portal"_s});
         QVERIFY(w.store->redoStack().isEmpty());
         QCOMPARE(w.saves(), saves + 3);
 
@@ -247,12 +247,12 @@ private Q_SLOTS:
         // Undo twice, then redo twice: both batches are back, older first.
         QVERIFY(w.store->undoLastFileOperation());
         QVERIFY(w.store->undoLastFileOperation());
-        QCOMPARE(labels(w.store->redoStack()), (QStringList{u"恢复：移动 two.txt"_s, u"恢复：移动 one.txt"_s}));
+        QCOMPARE(labels(w.store->redoStack()), (QStringList{u"移动 two.txt"_s, u"移动 one.txt"_s}));
         QVERIFY(w.store->redoLastFileOperation());
-        QCOMPARE(labels(w.store->redoStack()), QStringList{u"恢复：移动 two.txt"_s});
+        QCOMPARE(labels(w.store->redoStack()), QStringList{u"移动 two.txt"_s});
         QVERIFY(w.store->redoLastFileOperation());
         QCOMPARE(labels(w.store->undoStack()),
-                 (QStringList{u"恢复：恢复：移动 one.txt"_s, u"恢复：恢复：移动 two.txt"_s}));
+                 (QStringList{u"移动 one.txt"_s, u"移动 two.txt"_s}));
         QVERIFY(w.store->redoStack().isEmpty());
 
         // A new batch after an undo clears what could be redone.
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QCOMPARE(w.store->redoStack().size(), 1);
         QVERIFY(w.store->moveFiles(urls({w.path(u"desk/three.txt"_s)}), fence));
         QVERIFY(w.store->redoStack().isEmpty());
-        QCOMPARE(labels(w.store->undoStack()), (QStringList{u"恢复：恢复：移动 one.txt"_s, u"移动 three.txt"_s}));
+        QCOMPARE(labels(w.store->undoStack()), (QStringList{u"移动 one.txt"_s, u"移动 three.txt"_s}));
 
         // The stacks live in memory only.
         const auto restarted = w.makeStore(Seeding::disabled);
@@ -915,7 +915,7 @@ private Q_SLOTS:
         QCOMPARE(w.status(), u"已重做"_s);
         QCOMPARE(w.read(u"shots/shot.png"_s), QByteArray("png"));
         QCOMPARE(w.read(u"inbox/Texts/note.txt"_s), QByteArray("txt"));
-        QCOMPARE(labels(w.store->undoStack()), QStringList{u"恢复：恢复：智能整理 2 个项目"_s});
+        QCOMPARE(labels(w.store->undoStack()), QStringList{u"智能整理 2 个项目"_s});
 
         // An empty plan is the engine's refusal.
         QVERIFY(!w.store->executeSmartTidyPlan(DryRunMovePlan{}));

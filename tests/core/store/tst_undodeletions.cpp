@@ -247,7 +247,7 @@ private Q_SLOTS:
         QVERIFY(s.store->undoLastFileOperation());
         QCOMPARE(s.status(), u"已撤销：删除围栏“启动台”"_s);
         QVERIFY(State(*s.store) == before);
-        QCOMPARE(labels(s.store->redoStack()), (QStringList{u"恢复：移动 a.txt"_s, u"删除围栏“启动台”"_s}));
+        QCOMPARE(labels(s.store->redoStack()), (QStringList{u"移动 a.txt"_s, u"删除围栏“启动台”"_s}));
 
         QVERIFY(s.store->redoLastFileOperation());
         QVERIFY(State(*s.store) == afterDeletion);
