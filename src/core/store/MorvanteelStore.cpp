@@ -241,7 +241,8 @@ void MorvanteelStore::loadOrSeed(Seeding seeding)
         setLastStatusMessage(preserved ? quarantinedMessage : unpreservedMessage);
     }
     if (seeding == Seeding::enabled) {
-        resetToDefaults(true);
+        applySeed(true);
+        save();
         // A first start, or one after a damaged file: whether the seed could be kept is known
         // when the constructor returns.
         flushPendingSaves();
@@ -303,6 +304,16 @@ void MorvanteelStore::applyLoadedDocument(const MorvanteelBackupDocument& docume
 
 void MorvanteelStore::resetToDefaults(bool reseedDemoFiles)
 {
+    ReplacedState replaced{ReplacedState::Cause::reset, currentDocument(), {}, m_selectedFenceID};
+    applySeed(reseedDemoFiles);
+    replaced.replacement = currentDocument();
+    replaced.replacementSelection = m_selectedFenceID;
+    recordRemoval(std::move(replaced));
+    save();
+}
+
+void MorvanteelStore::applySeed(bool reseedDemoFiles)
+{
     if (reseedDemoFiles)
         FolderPortalEngine::populateDemoDesktopIfNeeded(QUrl::fromLocalFile(m_demoRootPath));
     SeedDataFactory::SeedBundle seed = SeedDataFactory::makeDefaultSeed(m_demoRootPath, m_environment);
@@ -311,7 +322,6 @@ void MorvanteelStore::resetToDefaults(bool reseedDemoFiles)
     setFences(std::move(seed.fences));
     setSmartRules(std::move(seed.smartRules));
     changePreferences([&](GlobalPreferences& preferences) { preferences.demoPortalRootPath = m_demoRootPath; });
-    save();
 }
 
 // -- saving -------------------------------------------------------------------------------

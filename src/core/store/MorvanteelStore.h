@@ -109,7 +109,8 @@ public:
     // The store does the same when it goes.
     void saveWaitingBurst();
     // Replaces workspaces, active workspace, fences and rules by the demo seed, keeps every
-    // preference but the demo folder path, and saves.
+    // preference but the demo folder path, and saves. Undoable: undo brings back the whole
+    // state it replaced.
     void resetToDefaults(bool reseedDemoFiles);
     // Why the last save did not reach the disk, in Chinese with the path it was about
     // ("磁盘空间不足：/…/state.json"); none after a save that did. The status line shows it after
@@ -164,8 +165,10 @@ public:
     void addItem(const FenceItem& item, const QUuid& fenceID);
     // Appends every item, in order, with one change and one save; nothing for none.
     void addItems(const QList<FenceItem>& items, const QUuid& fenceID);
+    // Undoable, like the deletions above.
     void removeItem(const QUuid& itemID, const QUuid& fenceID);
     void addTask(const QString& title, const QUuid& fenceID);
+    // Undoable, like the deletions above.
     void deleteTask(const QUuid& taskID, const QUuid& fenceID);
     void toggleTask(const QUuid& taskID, const QUuid& fenceID);
     void updateNoteText(const QString& text, const QUuid& fenceID);
@@ -265,6 +268,8 @@ Q_SIGNALS:
 
 private:
     void loadOrSeed(Seeding seeding);
+    // Puts the demo seed in place of the state, without saving or recording it.
+    void applySeed(bool reseedDemoFiles);
     // Restores what was read, with an active workspace and a demo folder filled in where the
     // document names none that can be used.
     void applyLoadedDocument(const MorvanteelBackupDocument& document);
@@ -314,6 +319,20 @@ private:
     std::optional<RemovedWorkspace> takeWorkspace(const QUuid& workspaceID);
     std::optional<RemovedTabs> takeTabs(const QUuid& fenceID, const QUuid& tabID);
     std::optional<RemovedRules> takeRules(const QUuid& ruleID);
+    // Takes the elements with `elementID` from the list `list` of a fence's tab: the tab with
+    // `tabID`, else the active one. None when there is no such fence or tab; otherwise the fence
+    // is touched, as the operations do, even when nothing had the id.
+    template<class T>
+    std::optional<RemovedFromTab<T>> takeFromTab(const QUuid& fenceID, const std::optional<QUuid>& tabID,
+                                                 const QUuid& elementID);
+    // Redo and undo of such a removal: none or false, changing nothing, when the tab is gone or
+    // (for redo) no longer holds the element, or (for undo) holds one with its id again.
+    template<class T>
+    std::optional<Removal> takeAgainFromTab(const RemovedFromTab<T>& removed);
+    template<class T>
+    bool putBackInTab(RemovedFromTab<T>& removed);
+    // Puts the whole state back as `document` holds it, with the selection it had.
+    void putState(const MorvanteelBackupDocument& document, const std::optional<QUuid>& selection);
     ReplacedRules swapRules(QList<SmartRule> replacement);
     // Takes away again what an undone removal put back (redo); none when it is no longer there.
     std::optional<Removal> takeAgain(const Removal& removal);

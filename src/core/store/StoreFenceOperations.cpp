@@ -304,11 +304,6 @@ void MorvanteelStore::addItems(const QList<FenceItem>& items, const QUuid& fence
         updateActiveTab(fenceID, [&](FenceTab& tab) { tab.items.append(items); });
 }
 
-void MorvanteelStore::removeItem(const QUuid& itemID, const QUuid& fenceID)
-{
-    updateActiveTab(fenceID, [&](FenceTab& tab) { tab.items.removeIf([&](const FenceItem& i) { return i.id == itemID; }); });
-}
-
 void MorvanteelStore::addTask(const QString& title, const QUuid& fenceID)
 {
     const QString trimmed = title.trimmed();
@@ -320,11 +315,6 @@ void MorvanteelStore::addTask(const QString& title, const QUuid& fenceID)
         return;
     const FenceChecklistTask task{m_environment.makeID(), trimmed, false, m_environment.now(), std::nullopt, false};
     updateActiveTab(fenceID, [&](FenceTab& tab) { tab.tasks.prepend(task); });
-}
-
-void MorvanteelStore::deleteTask(const QUuid& taskID, const QUuid& fenceID)
-{
-    updateActiveTab(fenceID, [&](FenceTab& tab) { tab.tasks.removeIf([&](const FenceChecklistTask& t) { return t.id == taskID; }); });
 }
 
 void MorvanteelStore::toggleTask(const QUuid& taskID, const QUuid& fenceID)

@@ -1,5 +1,6 @@
 // The store's undoable deletions: of a workspace with its fences, of a fence, of a tab, of smart
-// rules, and the replacement of every rule by the defaults.
+// rules, of checklist tasks and quick-launch items, the replacement of every rule by the
+// defaults, and the replacement of the whole state by a backup or the demo configuration.
 //
 // Nothing asks before a deletion, so each one goes onto the undo stack beside the file moves, in
 // one order: its entry is an UndoTransaction without moves (the label is what the menus show),
@@ -56,6 +57,36 @@ QString quoted(const QString& name)
     return u'“' + name + u'”';
 }
 
+// The list of a tab that holds elements of type T.
+template<class T>
+constexpr QList<T> FenceTab::*tabList();
+template<>
+constexpr QList<FenceChecklistTask> FenceTab::*tabList()
+{
+    return &FenceTab::tasks;
+}
+template<>
+constexpr QList<FenceItem> FenceTab::*tabList()
+{
+    return &FenceTab::items;
+}
+
+FenceTab* tabWithID(FenceModel& fence, const QUuid& tabID)
+{
+    for (FenceTab& tab : fence.tabs) {
+        if (tab.id == tabID)
+            return &tab;
+    }
+    return nullptr;
+}
+
+template<class T>
+bool holds(const FenceTab& tab, const QUuid& id)
+{
+    const QList<T>& list = tab.*tabList<T>();
+    return std::any_of(list.cbegin(), list.cend(), [&](const T& element) { return element.id == id; });
+}
+
 QString removalLabel(const Removal& removal)
 {
     struct Label {
@@ -82,6 +113,19 @@ QString removalLabel(const Removal& removal)
             return QStringLiteral("删除规则") + quoted(r.rules.first().value.name);
         }
         QString operator()(const ReplacedRules&) const { return QStringLiteral("重置默认规则"); }
+        QString operator()(const RemovedTasks& r) const
+        {
+            return QStringLiteral("删除任务") + quoted(r.elements.first().value.title);
+        }
+        QString operator()(const RemovedItems& r) const
+        {
+            return QStringLiteral("移除入口") + quoted(r.elements.first().value.title);
+        }
+        QString operator()(const ReplacedState& r) const
+        {
+            return r.cause == ReplacedState::Cause::import ? QStringLiteral("导入配置备份")
+                                                           : QStringLiteral("恢复默认演示数据");
+        }
     };
     return std::visit(Label{}, removal);
 }
@@ -159,6 +203,33 @@ std::optional<RemovedRules> MorvanteelStore::takeRules(const QUuid& ruleID)
     return removed;
 }
 
+template<class T>
+std::optional<RemovedFromTab<T>> MorvanteelStore::takeFromTab(const QUuid& fenceID, const std::optional<QUuid>& tabID,
+                                                              const QUuid& elementID)
+{
+    std::optional<RemovedFromTab<T>> removed;
+    modifyFence(fenceID, [&](FenceModel& fence) {
+        FenceTab* tab = nullptr;
+        if (tabID)
+            tab = tabWithID(fence, *tabID);
+        else if (const auto index = fence.activeTabIndex())
+            tab = &fence.tabs[*index];
+        if (!tab)
+            return false;
+        removed = RemovedFromTab<T>{fence.id, tab->id,
+                                    takeMatching(tab->*tabList<T>(), [&](const T& e) { return e.id == elementID; })};
+        return true;
+    });
+    return removed;
+}
+
+void MorvanteelStore::putState(const MorvanteelBackupDocument& document, const std::optional<QUuid>& selection)
+{
+    // Documents taken from this store hold finite numbers only, so the restore is not refused.
+    restore(document);
+    setSelectedFenceID(selection);
+}
+
 ReplacedRules MorvanteelStore::swapRules(QList<SmartRule> replacement)
 {
     ReplacedRules replaced{m_smartRules, replacement};
@@ -199,11 +270,45 @@ std::optional<Removal> MorvanteelStore::takeAgain(const Removal& removal)
             return store.takeRules(r.rules.first().value.id);
         }
         std::optional<Removal> operator()(const ReplacedRules& r) const { return store.swapRules(r.replacement); }
+        std::optional<Removal> operator()(const RemovedTasks& r) const { return store.takeAgainFromTab(r); }
+        std::optional<Removal> operator()(const RemovedItems& r) const { return store.takeAgainFromTab(r); }
+        std::optional<Removal> operator()(const ReplacedState& r) const
+        {
+            ReplacedState again{r.cause, store.currentDocument(), r.replacement, store.m_selectedFenceID,
+                                r.replacementSelection};
+            store.putState(r.replacement, r.replacementSelection);
+            return again;
+        }
     };
     return std::visit(Again{*this}, removal);
 }
 
+template<class T>
+std::optional<Removal> MorvanteelStore::takeAgainFromTab(const RemovedFromTab<T>& removed)
+{
+    const QUuid id = removed.elements.first().value.id;
+    const auto fence = this->fence(removed.fenceID);
+    const bool present = fence && std::any_of(fence->tabs.cbegin(), fence->tabs.cend(), [&](const FenceTab& t) {
+        return t.id == removed.tabID && holds<T>(t, id);
+    });
+    if (!present)
+        return std::nullopt;
+    return takeFromTab<T>(removed.fenceID, removed.tabID, id);
+}
+
 // -- putting back ---------------------------------------------------------------------------
+
+template<class T>
+bool MorvanteelStore::putBackInTab(RemovedFromTab<T>& removed)
+{
+    return modifyFence(removed.fenceID, [&](FenceModel& fence) {
+        FenceTab* tab = tabWithID(fence, removed.tabID);
+        if (!tab || anyIDIn(removed.elements, tab->*tabList<T>()))
+            return false;
+        insertPlaced(tab->*tabList<T>(), removed.elements);
+        return true;
+    });
+}
 
 bool MorvanteelStore::putBack(Removal& removal)
 {
@@ -276,6 +381,16 @@ bool MorvanteelStore::putBack(Removal& removal)
             QList<SmartRule> rules = store.m_smartRules;
             insertPlaced(rules, r.rules);
             store.setSmartRules(std::move(rules));
+            return true;
+        }
+        bool operator()(RemovedTasks& r) const { return store.putBackInTab(r); }
+        bool operator()(RemovedItems& r) const { return store.putBackInTab(r); }
+        bool operator()(ReplacedState& r) const
+        {
+            // What the undo replaces is what a redo brings back, edits since included.
+            r.replacement = store.currentDocument();
+            r.replacementSelection = store.m_selectedFenceID;
+            store.putState(r.previous, r.previousSelection);
             return true;
         }
         bool operator()(ReplacedRules& r) const
@@ -356,6 +471,28 @@ bool MorvanteelStore::redoRemoval()
 }
 
 // -- the operations -------------------------------------------------------------------------
+
+void MorvanteelStore::removeItem(const QUuid& itemID, const QUuid& fenceID)
+{
+    auto removed = takeFromTab<FenceItem>(fenceID, std::nullopt, itemID);
+    if (!removed)
+        return;
+    if (!removed->elements.isEmpty())
+        recordRemoval(std::move(*removed));
+    // Saved even when no item had the id.
+    save();
+}
+
+void MorvanteelStore::deleteTask(const QUuid& taskID, const QUuid& fenceID)
+{
+    auto removed = takeFromTab<FenceChecklistTask>(fenceID, std::nullopt, taskID);
+    if (!removed)
+        return;
+    if (!removed->elements.isEmpty())
+        recordRemoval(std::move(*removed));
+    // Saved even when no task had the id.
+    save();
+}
 
 void MorvanteelStore::deleteSmartRule(const QUuid& ruleID)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/BackupDocument.h"
 #include "core/models/FenceModels.h"
 #include "core/models/SmartRuleModels.h"
 
@@ -53,6 +54,29 @@ struct ReplacedRules {
     QList<SmartRule> replacement;
 };
 
-using Removal = std::variant<RemovedFences, RemovedWorkspace, RemovedTabs, RemovedRules, ReplacedRules>;
+// Tasks of a checklist, or quick-launch items, taken from one tab.
+template<class T>
+struct RemovedFromTab {
+    QUuid fenceID;
+    QUuid tabID;
+    QList<Placed<T>> elements;
+};
+using RemovedTasks = RemovedFromTab<FenceChecklistTask>;
+using RemovedItems = RemovedFromTab<FenceItem>;
+
+// The whole state replaced at once (a backup imported, the demo configuration put back): what
+// was there and what took its place. Undo and redo swap them, so each keeps the edits made
+// before it.
+struct ReplacedState {
+    enum class Cause { import, reset };
+    Cause cause = Cause::import;
+    MorvanteelBackupDocument previous;
+    MorvanteelBackupDocument replacement;
+    std::optional<QUuid> previousSelection;
+    std::optional<QUuid> replacementSelection;
+};
+
+using Removal = std::variant<RemovedFences, RemovedWorkspace, RemovedTabs, RemovedRules, ReplacedRules, RemovedTasks,
+                             RemovedItems, ReplacedState>;
 
 } // namespace mv

@@ -317,8 +317,10 @@ Result<bool, StoreError> MorvanteelStore::importBackupJSON(const QByteArray& byt
         return storeError(notSavedCode, importFailedPrefix + QStringLiteral("配置未能保存（") + reason + QStringLiteral("）。"));
     }
 
+    // Recorded once the new state is kept: the undo puts back everything it replaced.
+    recordRemoval(ReplacedState{ReplacedState::Cause::import, before, currentDocument(), selectedFenceID, m_selectedFenceID});
     setLastStatusMessage(QStringLiteral("已成功导入配置备份（") + QString::number(document.fences.size())
-                         + QStringLiteral(" 个围栏）。"));
+                         + QStringLiteral(" 个围栏）。") + undoKeyHint());
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "desktop/controlcenter/BackupCardView.h"
 
+#include "core/models/PlatformWords.h"
 #include "core/store/MorvanteelStore.h"
 #include "design/DesignFonts.h"
 #include "design/GlassButtonBackground.h"
@@ -87,6 +88,7 @@ BackupCardView::BackupCardView(MorvanteelStore& store, platform::DesktopServices
                                DesignEnvironment& environment, QWidget* parent)
     : LiquidGlassSurfaceFrame(environment, parent)
     , confirmReset(&BackupCardView::askWithResetAlert)
+    , confirmImport(&BackupCardView::askWithImportAlert)
     , m_store(store)
     , m_services(services)
 {
@@ -165,6 +167,9 @@ void BackupCardView::importBackup()
     const std::optional<QString> path = m_services.chooseOpenFile(window(), importButtonTitle, fileFilter);
     if (!path || path->isEmpty())
         return;
+    // Everything the user has now is replaced: asked first, like the reset.
+    if (!confirmImport || !confirmImport(window()))
+        return;
     const auto imported = m_store.importBackupFile(*path);
     // On success the store has told what it imported.
     if (!imported)
@@ -183,27 +188,61 @@ QString BackupCardView::importFailureText(const QString& reason)
     return reason.startsWith(importFailedPrefix) ? reason : importFailedPrefix + reason;
 }
 
-std::unique_ptr<QMessageBox> BackupCardView::makeResetAlert(QWidget* parent)
+namespace {
+
+// A question before the whole state is replaced: "取消" is its default and its Esc button, the
+// confirming button destructive. Its buttons are named `name` + "Cancel" and `name` + "Confirm".
+std::unique_ptr<QMessageBox> makeReplacementAlert(QWidget* parent, const QString& name, const QString& title,
+                                                  const QString& message, const QString& confirmTitle)
 {
     auto alert = std::make_unique<QMessageBox>(parent);
     alert->setIcon(QMessageBox::Warning);
-    alert->setWindowTitle(resetAlertTitle);
-    alert->setText(resetAlertTitle);
-    alert->setInformativeText(resetAlertMessage);
-    QPushButton* cancel = alert->addButton(resetAlertCancel, QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("resetAlertCancel"));
-    QPushButton* reset = alert->addButton(resetAlertConfirm, QMessageBox::DestructiveRole);
-    reset->setObjectName(QStringLiteral("resetAlertConfirm"));
+    alert->setWindowTitle(title);
+    alert->setText(title);
+    alert->setInformativeText(message);
+    QPushButton* cancel = alert->addButton(BackupCardView::resetAlertCancel, QMessageBox::RejectRole);
+    cancel->setObjectName(name + QStringLiteral("Cancel"));
+    QPushButton* confirm = alert->addButton(confirmTitle, QMessageBox::DestructiveRole);
+    confirm->setObjectName(name + QStringLiteral("Confirm"));
     alert->setDefaultButton(cancel);
     alert->setEscapeButton(cancel);
     return alert;
 }
 
+bool confirmedBy(QMessageBox& alert)
+{
+    alert.exec();
+    return alert.clickedButton() && alert.clickedButton()->objectName().endsWith(QStringLiteral("Confirm"));
+}
+
+} // namespace
+
+QString BackupCardView::importAlertMessage()
+{
+    return withPlatformWords(
+        QStringLiteral("将用备份文件中的工作区、围栏、智能规则与偏好设置替换当前的全部配置。导入后可用 ⌘Z 撤销。"));
+}
+
+std::unique_ptr<QMessageBox> BackupCardView::makeResetAlert(QWidget* parent)
+{
+    return makeReplacementAlert(parent, QStringLiteral("resetAlert"), resetAlertTitle, resetAlertMessage,
+                                resetAlertConfirm);
+}
+
 bool BackupCardView::askWithResetAlert(QWidget* parent)
 {
-    const std::unique_ptr<QMessageBox> alert = makeResetAlert(parent);
-    alert->exec();
-    return alert->clickedButton() && alert->clickedButton()->objectName() == QStringLiteral("resetAlertConfirm");
+    return confirmedBy(*makeResetAlert(parent));
+}
+
+std::unique_ptr<QMessageBox> BackupCardView::makeImportAlert(QWidget* parent)
+{
+    return makeReplacementAlert(parent, QStringLiteral("importAlert"), importAlertTitle, importAlertMessage(),
+                                importAlertConfirm);
+}
+
+bool BackupCardView::askWithImportAlert(QWidget* parent)
+{
+    return confirmedBy(*makeImportAlert(parent));
 }
 
 } // namespace mv

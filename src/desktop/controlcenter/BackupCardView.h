@@ -42,22 +42,29 @@ public:
         QStringLiteral("将恢复 3 个工作区、默认桌面围栏与智能规则，并确保演示文件夹示例文件就绪。");
     static inline const QString resetAlertCancel = QStringLiteral("取消");
     static inline const QString resetAlertConfirm = QStringLiteral("重置");
+    static inline const QString importAlertTitle = QStringLiteral("确认导入配置备份？");
+    static QString importAlertMessage();
+    static inline const QString importAlertConfirm = QStringLiteral("导入");
 
-    // Asks whether to reset; true only for "重置".
-    using ConfirmReset = std::function<bool(QWidget* parent)>;
+    // Asks whether to go on; true only for the alert's confirming button.
+    using Confirm = std::function<bool(QWidget* parent)>;
 
     BackupCardView(MorvanteelStore& store, platform::DesktopServices& services, DesignEnvironment& environment,
                    QWidget* parent = nullptr);
     ~BackupCardView() override;
 
-    // The reset confirmation; the real alert until replaced.
-    ConfirmReset confirmReset;
+    // The reset and import confirmations; the real alerts until replaced.
+    Confirm confirmReset;
+    Confirm confirmImport;
 
     // The reset alert, not yet shown: "取消" is its default and its Esc button, "重置" is
     // destructive. The caller owns it.
     static std::unique_ptr<QMessageBox> makeResetAlert(QWidget* parent);
     // Shows the alert modally; true when "重置" was pressed.
     static bool askWithResetAlert(QWidget* parent);
+    // The same for importing a backup, which replaces everything too: "导入" goes on.
+    static std::unique_ptr<QMessageBox> makeImportAlert(QWidget* parent);
+    static bool askWithImportAlert(QWidget* parent);
 
     // The actions the buttons run.
     void exportBackup();

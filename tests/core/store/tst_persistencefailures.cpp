@@ -227,7 +227,7 @@ private Q_SLOTS:
         const auto result = store->importBackupFile(path);
         QVERIFY2(result, qPrintable(result ? QString() : result.error().message));
         QCOMPARE(store->fences(), donor->fences());
-        QCOMPARE(store->lastStatusMessage(), std::optional<QString>(u"已成功导入配置备份（8 个围栏）。"_s));
+        QCOMPARE(store->lastStatusMessage(), std::optional<QString>(u"已成功导入配置备份（8 个围栏）。（可用 Ctrl+Z 撤销）"_s));
     }
 
     void exportFailuresAreToldInChinese()

@@ -345,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(target->fences(), source->fences());
         QCOMPARE(target->smartRules(), source->smartRules());
         QCOMPARE(target->preferences(), source->preferences());
-        QCOMPARE(target->lastStatusMessage(), std::optional<QString>(u"已成功导入配置备份（8 个围栏）。"_s));
+        QCOMPARE(target->lastStatusMessage(), std::optional<QString>(u"已成功导入配置备份（8 个围栏）。（可用 Ctrl+Z 撤销）"_s));
 
         // The state file says the same, apart from when it was written.
         MorvanteelBackupDocument saved = decodeDocument(to.stateOnDisk()).value();

@@ -319,7 +319,8 @@ private Q_SLOTS:
         QVERIFY(store->preferences().isPeekActive);
         QCOMPARE(store->preferences().demoPortalRootPath, f.demoPath());
         QVERIFY(store->selectedFenceID());
-        QCOMPARE(store->lastStatusMessage(), std::optional<QString>(QStringLiteral("状态")));
+        // The status says the reset, and how to take it back.
+        QCOMPARE(store->lastStatusMessage(), std::optional<QString>(QStringLiteral("已恢复默认演示数据（可用 Ctrl+Z 撤销）")));
         QCOMPARE(decodeDocument(f.stateOnDisk()).value().workspaces, store->workspaces());
     }
 };

@@ -151,42 +151,67 @@ private Q_SLOTS:
     {
         QTest::addColumn<Deletion>("deletion");
         QTest::addColumn<QString>("label");
+        // Empty for what deletions say: "已" + label + the undo key.
+        QTest::addColumn<QString>("status");
 
         // A deletion says what went with the undo key; the undo stack names it by its label.
         QTest::newRow("the selected fence") << Deletion([](Scene& s) { s.store->deleteFence(s.notes.id); })
-                                            << u"删除围栏“灵感”"_s;
+                                            << u"删除围栏“灵感”"_s << QString();
         QTest::newRow("a fence between others") << Deletion([](Scene& s) { s.store->deleteFence(s.launcher.id); })
-                                                << u"删除围栏“启动台”"_s;
+                                                << u"删除围栏“启动台”"_s << QString();
         QTest::newRow("the active workspace") << Deletion([](Scene& s) { s.store->deleteWorkspace(s.workspaces[0].id); })
-                                              << u"删除工作区“桌面”及其 2 个围栏"_s;
+                                              << u"删除工作区“桌面”及其 2 个围栏"_s << QString();
         QTest::newRow("a workspace with interleaved fences")
-            << Deletion([](Scene& s) { s.store->deleteWorkspace(s.workspaces[1].id); }) << u"删除工作区“项目”及其 2 个围栏"_s;
+            << Deletion([](Scene& s) { s.store->deleteWorkspace(s.workspaces[1].id); }) << u"删除工作区“项目”及其 2 个围栏"_s << QString();
         QTest::newRow("an empty workspace") << Deletion([](Scene& s) { s.store->deleteWorkspace(s.workspaces[2].id); })
-                                            << u"删除工作区“归档”"_s;
+                                            << u"删除工作区“归档”"_s << QString();
         QTest::newRow("the active checklist tab")
-            << Deletion([](Scene& s) { s.store->removeTab(s.notes.id, s.notes.tabs[1].id); }) << u"关闭标签页“待办”"_s;
+            << Deletion([](Scene& s) { s.store->removeTab(s.notes.id, s.notes.tabs[1].id); }) << u"关闭标签页“待办”"_s << QString();
         QTest::newRow("a notes tab that is not showing")
-            << Deletion([](Scene& s) { s.store->removeTab(s.notes.id, s.notes.tabs[0].id); }) << u"关闭标签页“便签”"_s;
-        QTest::newRow("a rule") << Deletion([](Scene& s) { s.store->deleteSmartRule(s.rules[1].id); }) << u"删除规则“截图”"_s;
+            << Deletion([](Scene& s) { s.store->removeTab(s.notes.id, s.notes.tabs[0].id); }) << u"关闭标签页“便签”"_s << QString();
+        QTest::newRow("a rule") << Deletion([](Scene& s) { s.store->deleteSmartRule(s.rules[1].id); }) << u"删除规则“截图”"_s << QString();
         QTest::newRow("every rule replaced by the defaults") << Deletion([](Scene& s) {
             SmartRule fresh = s.rules[0];
             fresh.id = newUuid();
             fresh.name = u"默认"_s;
             s.store->replaceSmartRules({fresh});
-        }) << u"重置默认规则"_s;
+        }) << u"重置默认规则"_s << QString();
+        QTest::newRow("a checklist task") << Deletion([](Scene& s) { s.store->deleteTask(s.notes.tabs[1].tasks[0].id, s.notes.id); })
+                                          << u"删除任务“买牛奶”"_s << QString();
+        QTest::newRow("a task of a tab not showing") << Deletion([](Scene& s) {
+            s.store->selectTab(s.notes.id, s.notes.tabs[0].id);
+            s.store->selectTab(s.notes.id, s.notes.tabs[1].id);
+            s.store->deleteTask(s.notes.tabs[1].tasks[1].id, s.notes.id);
+        }) << u"删除任务“写报告”"_s << QString();
+        QTest::newRow("a quick-launch item") << Deletion([](Scene& s) { s.store->removeItem(s.launcher.tabs[0].items[0].id, s.launcher.id); })
+                                             << u"移除入口“终端”"_s << QString();
+        QTest::newRow("a backup imported") << Deletion([](Scene& s) {
+            MorvanteelBackupDocument document = s.store->currentDocument();
+            document.workspaces = {s.workspaces[2]};
+            document.activeWorkspaceID = s.workspaces[2].id;
+            document.fences = {s.archive};
+            document.fences[0].workspaceID = s.workspaces[2].id;
+            document.smartRules = {};
+            document.preferences.snapGap = 40;
+            QVERIFY(s.store->importBackupJSON(encodeDocument(document).value()));
+        }) << u"导入配置备份"_s << u"已成功导入配置备份（1 个围栏）。"_s + undoHint;
+        QTest::newRow("the demo configuration put back") << Deletion([](Scene& s) { s.store->resetToDefaults(false); })
+                                                         << u"恢复默认演示数据"_s << QString();
     }
 
     void deletionUndoneWhole()
     {
         QFETCH(Deletion, deletion);
         QFETCH(QString, label);
+        QFETCH(QString, status);
         Scene s;
         const State before(*s.store);
+        const GlobalPreferences preferences = s.store->preferences();
 
         deletion(s);
         const State deleted(*s.store);
         QVERIFY(!(deleted == before));
-        QCOMPARE(s.status(), u'已' + label + undoHint);
+        QCOMPARE(s.status(), status.isEmpty() ? u'已' + label + undoHint : status);
         QCOMPARE(labels(s.store->undoStack()), QStringList{label});
         QVERIFY(s.store->undoStack().first().moves.isEmpty());
         QVERIFY(s.store->redoStack().isEmpty());
@@ -202,6 +227,7 @@ private Q_SLOTS:
         QCOMPARE(s.store->smartRules(), before.rules);
         QCOMPARE(s.store->activeWorkspaceID(), before.activeWorkspaceID);
         QCOMPARE(s.store->selectedFenceID(), before.selectedFenceID);
+        QCOMPARE(s.store->preferences(), preferences);
         QVERIFY(s.store->undoStack().isEmpty());
         QCOMPARE(labels(s.store->redoStack()), QStringList{label});
         QCOMPARE(s.saves(), saves + 1);
@@ -219,6 +245,48 @@ private Q_SLOTS:
 
         QVERIFY(s.store->undoLastFileOperation());
         QVERIFY(State(*s.store) == before);
+    }
+
+    // A file moved, then something deleted: Ctrl+Z undoes the deletion, never the older move
+    // while the deletion stands; the next undo takes the move back, and redo goes forward in
+    // the same order.
+    void aMoveThenADeletion_data() { deletionUndoneWhole_data(); }
+
+    void aMoveThenADeletion()
+    {
+        QFETCH(Deletion, deletion);
+        QFETCH(QString, label);
+        Scene s;
+        const QString folder = s.dir.filePath(u"portal"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(StoreFixture::writeFile(s.dir.filePath(u"b.txt"_s), "b"));
+        FenceModel bound = s.store->fence(s.portal.id).value();
+        bound.tabs[0].portalPath = folder;
+        s.store->updateFence(bound);
+        QVERIFY(s.store->moveFiles({QUrl::fromLocalFile(s.dir.filePath(u"b.txt"_s))}, s.portal.id));
+        const State moved(*s.store);
+
+        deletion(s);
+        const State deleted(*s.store);
+        QCOMPARE(labels(s.store->undoStack()), (QStringList{u"移动 b.txt"_s, label}));
+
+        QVERIFY(s.store->undoLastFileOperation());
+        QCOMPARE(s.status(), u"已撤销："_s + label);
+        QVERIFY(State(*s.store) == moved);
+        QVERIFY(QFile::exists(folder + u"/b.txt"_s));
+
+        QVERIFY(s.store->undoLastFileOperation());
+        QCOMPARE(s.status(), u"已撤销：移动 b.txt"_s);
+        QVERIFY(QFile::exists(s.dir.filePath(u"b.txt"_s)));
+        QCOMPARE(labels(s.store->redoStack()), (QStringList{label, u"移动 b.txt"_s}));
+
+        QVERIFY(s.store->redoLastFileOperation());
+        QVERIFY(QFile::exists(folder + u"/b.txt"_s));
+        QVERIFY(State(*s.store) == moved);
+        QVERIFY(s.store->redoLastFileOperation());
+        QVERIFY(State(*s.store) == deleted);
+        QCOMPARE(labels(s.store->undoStack()), (QStringList{u"移动 b.txt"_s, label}));
+        QVERIFY(s.store->redoStack().isEmpty());
     }
 
     // Deletions and file moves share one history: Ctrl+Z undoes the newest action of either

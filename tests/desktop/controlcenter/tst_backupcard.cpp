@@ -41,6 +41,8 @@ struct PageFixture : StoreFixture {
     QStringList filters;
     int confirmations = 0;
     bool confirmAnswer = false;
+    int importConfirmations = 0;
+    bool importAnswer = true;
     std::unique_ptr<AppearanceLabTabView> page;
 
     PageFixture()
@@ -62,6 +64,10 @@ struct PageFixture : StoreFixture {
         card()->confirmReset = [this](QWidget*) {
             ++confirmations;
             return confirmAnswer;
+        };
+        card()->confirmImport = [this](QWidget*) {
+            ++importConfirmations;
+            return importAnswer;
         };
         page->resize(1000, 800);
         page->show();
@@ -152,7 +158,7 @@ private Q_SLOTS:
         to.openAnswer = from.saveAnswer;
         to.clickImport();
 
-        QCOMPARE(to.status(), u"已成功导入配置备份（%1 个围栏）。"_s.arg(from.store->fences().size()));
+        QCOMPARE(to.status(), u"已成功导入配置备份（%1 个围栏）。（可用 Ctrl+Z 撤销）"_s.arg(from.store->fences().size()));
         QCOMPARE(stateOf(*to.store), stateOf(*from.store));
         to.flushSaves();
         const MorvanteelBackupDocument saved = readDocument(to.statePath());
@@ -378,9 +384,9 @@ private Q_SLOTS:
         f.clickReset();
 
         QCOMPARE(f.confirmations, 1);
-        QCOMPARE(f.store->undoStack(), undo);
         QVERIFY(f.store->redoStack().isEmpty());
         if (!confirmed) {
+            QCOMPARE(f.store->undoStack(), undo);
             QCOMPARE(stateOf(*f.store), changed);
             QCOMPARE(f.stateOnDisk(), stateBefore);
             return;
@@ -395,6 +401,90 @@ private Q_SLOTS:
         const MorvanteelBackupDocument saved = readDocument(f.statePath());
         QCOMPARE(saved.fences, f.store->fences());
         QCOMPARE(saved.preferences, preferences);
+
+        // The reset is the newest entry of the one history, above the older ones, and its undo
+        // brings back the whole state it replaced.
+        QCOMPARE(f.store->undoStack().size(), undo.size() + 1);
+        QCOMPARE(f.store->undoStack().mid(0, undo.size()), undo);
+        QCOMPARE(f.store->undoStack().last().label, u"恢复默认演示数据"_s);
+        QCOMPARE(f.status(), u"已恢复默认演示数据（可用 Ctrl+Z 撤销）"_s);
+        QVERIFY(f.store->undoLastFileOperation());
+        QCOMPARE(f.status(), u"已撤销：恢复默认演示数据"_s);
+        QCOMPARE(stateOf(*f.store), changed);
+        QCOMPARE(f.store->undoStack(), undo);
+    }
+
+    // Importing replaces everything the user has, like the reset: it asks first, and once done
+    // it is the newest entry of the history, whose undo gives back the state it replaced, byte
+    // for byte as the state file held it; redo imports it again.
+    void importAsksFirstAndIsUndoable_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("confirmed") << true;
+    }
+
+    void importAsksFirstAndIsUndoable()
+    {
+        QFETCH(bool, confirmed);
+        PageFixture from;
+        from.store->toggleGlobalLayoutLock();
+        from.saveAnswer = from.path(u"备份.json"_s);
+        from.clickExport();
+        QVERIFY(QFile::exists(from.saveAnswer.value()));
+
+        PageFixture to;
+        // Typed after the export: what an import must not take away for good.
+        const QUuid noteFence = to.store->createFence(u"便签"_s, FenceKind::notes, std::nullopt, FenceTintPalette::amber).id;
+        to.store->updateNoteText(u"导出之后写的字"_s, noteFence);
+        to.flushSaves();
+        const MorvanteelBackupDocument before = stateOf(*to.store);
+        const QByteArray stateBefore = to.stateOnDisk();
+        const QList<UndoTransaction> undo = to.store->undoStack();
+
+        to.openAnswer = from.saveAnswer;
+        to.importAnswer = confirmed;
+        to.clickImport();
+        QCOMPARE(to.importConfirmations, 1);
+        if (!confirmed) {
+            QCOMPARE(stateOf(*to.store), before);
+            QCOMPARE(to.store->undoStack(), undo);
+            to.flushSaves();
+            QCOMPARE(to.stateOnDisk(), stateBefore);
+            return;
+        }
+        QCOMPARE(stateOf(*to.store), stateOf(*from.store));
+        QCOMPARE(to.store->undoStack().size(), undo.size() + 1);
+        QCOMPARE(to.store->undoStack().last().label, u"导入配置备份"_s);
+
+        QVERIFY(to.store->undoLastFileOperation());
+        QCOMPARE(to.status(), u"已撤销：导入配置备份"_s);
+        QCOMPARE(stateOf(*to.store), before);
+        QCOMPARE(to.store->fence(noteFence)->activeTab()->noteText, u"导出之后写的字"_s);
+        to.flushSaves();
+        QCOMPARE(to.stateOnDisk(), stateBefore);
+
+        QVERIFY(to.store->redoLastFileOperation());
+        QCOMPARE(stateOf(*to.store), stateOf(*from.store));
+    }
+
+    void theImportAlert()
+    {
+        const std::unique_ptr<QMessageBox> alert = BackupCardView::makeImportAlert(nullptr);
+        QCOMPARE(alert->text(), u"确认导入配置备份？"_s);
+        QVERIFY(alert->informativeText().contains(u"Ctrl+Z"_s));
+        const QList<QAbstractButton*> buttons = alert->buttons();
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(buttons.at(0)->text(), u"取消"_s);
+        QCOMPARE(buttons.at(1)->text(), u"导入"_s);
+        QCOMPARE(alert->defaultButton(), buttons.at(0));
+        QCOMPARE(alert->escapeButton(), buttons.at(0));
+        QTimer::singleShot(0, [] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(shown);
+            shown->buttons().at(1)->click();
+        });
+        QVERIFY(BackupCardView::askWithImportAlert(nullptr));
     }
 
     // The real alert: the title and message as given, "取消" first, the default and the Esc
