@@ -409,6 +409,21 @@ QWidget* ControlCenterView::buildQuickControls()
     m_quitAction->setShortcutContext(Qt::WindowShortcut);
     connect(m_quitAction, &QAction::triggered, &m_commands, &DesktopCommands::quit);
     addAction(m_quitAction);
+
+    // The fences' undo keys on every page, as each page's status promises ("可用 Ctrl+Z 撤销").
+    // A text field being edited keeps its own undo: it takes these keys before any shortcut.
+    m_undoAction = new QAction(QStringLiteral("撤销"), this);
+    m_undoAction->setObjectName(QStringLiteral("undoAction"));
+    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_undoAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_undoAction, &QAction::triggered, this, [this] { static_cast<void>(m_store.undoLastFileOperation()); });
+    addAction(m_undoAction);
+    m_redoAction = new QAction(QStringLiteral("重做"), this);
+    m_redoAction->setObjectName(QStringLiteral("redoAction"));
+    m_redoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    m_redoAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_redoAction, &QAction::triggered, this, [this] { static_cast<void>(m_store.redoLastFileOperation()); });
+    addAction(m_redoAction);
     m_quitButton = new LiquidGlassPillButton(m_environment, quitButtonTitle, QStringLiteral("power"),
                                              fallbackAccent, panel);
     m_quitButton->setObjectName(QStringLiteral("quitButton"));

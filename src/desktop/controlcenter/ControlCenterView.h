@@ -94,6 +94,9 @@ public:
     LiquidGlassPillButton* spotSearchButton() const { return m_spotSearchButton; }
     LiquidGlassPillButton* quitButton() const { return m_quitButton; }
     QAction* quitAction() const { return m_quitAction; }
+    // Ctrl+Z and Ctrl+Shift+Z on every page: the store's one history, newest entry first.
+    QAction* undoAction() const { return m_undoAction; }
+    QAction* redoAction() const { return m_redoAction; }
     QWidget* statusBox() const { return m_statusBox; }
     GlassTextLabel* statusLabel() const { return m_statusLabel; }
     // The page in the detail area and the case it was made for.
@@ -143,6 +146,8 @@ private:
     LiquidGlassPillButton* m_spotSearchButton = nullptr;
     LiquidGlassPillButton* m_quitButton = nullptr;
     QAction* m_quitAction = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
     QWidget* m_statusBox = nullptr;
     GlassTextLabel* m_statusLabel = nullptr;
     ControlCenterDetailArea* m_detail = nullptr;

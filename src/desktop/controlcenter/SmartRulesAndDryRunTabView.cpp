@@ -73,25 +73,14 @@ SmartRulesAndDryRunTabView::SmartRulesAndDryRunTabView(MorvanteelStore& store, p
     columns->addWidget(buildPlanColumn(), 1);
     page->addLayout(columns, 1);
 
-    // The fences' Ctrl+Z and Ctrl+Shift+Z, here too, with the store's status texts. A text
-    // field being edited keeps its own undo: it takes these keys before any shortcut.
-    m_undoAction = new QAction(QStringLiteral("撤销"), this);
-    m_undoAction->setObjectName(QStringLiteral("undoFileMoveAction"));
-    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    m_undoAction->setShortcutContext(Qt::WindowShortcut);
-    connect(m_undoAction, &QAction::triggered, this, &SmartRulesAndDryRunTabView::undo);
-    addAction(m_undoAction);
-    m_redoAction = new QAction(QStringLiteral("重做"), this);
-    m_redoAction->setObjectName(QStringLiteral("redoFileMoveAction"));
-    m_redoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    m_redoAction->setShortcutContext(Qt::WindowShortcut);
-    connect(m_redoAction, &QAction::triggered, this, &SmartRulesAndDryRunTabView::redo);
-    addAction(m_redoAction);
-
     connect(&m_store, &MorvanteelStore::smartRulesChanged, this, &SmartRulesAndDryRunTabView::refreshRules);
     connect(&m_store, &MorvanteelStore::fencesChanged, this, &SmartRulesAndDryRunTabView::refreshRules);
     connect(&m_store, &MorvanteelStore::undoStackChanged, this, &SmartRulesAndDryRunTabView::refreshHistory);
     connect(&m_store, &MorvanteelStore::redoStackChanged, this, &SmartRulesAndDryRunTabView::refreshHistory);
+    // An undo or redo from anywhere (the window's Ctrl+Z, a fence, the tray) may have moved
+    // files of the folder shown: its plan is made again once the step is done.
+    connect(&m_store, &MorvanteelStore::undoStackChanged, this, &SmartRulesAndDryRunTabView::scheduleDryRun);
+    connect(&m_store, &MorvanteelStore::redoStackChanged, this, &SmartRulesAndDryRunTabView::scheduleDryRun);
     connect(&m_environment, &DesignEnvironment::changed, this, &SmartRulesAndDryRunTabView::refreshColors);
 
     refreshColors();
@@ -322,8 +311,21 @@ SmartRuleCard* SmartRulesAndDryRunTabView::cardFor(const QUuid& ruleID) const
 
 // -- actions ----------------------------------------------------------------------------------
 
+void SmartRulesAndDryRunTabView::scheduleDryRun()
+{
+    if (m_dryRunScheduled)
+        return;
+    m_dryRunScheduled = true;
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_dryRunScheduled)
+            refreshDryRun();
+    }, Qt::QueuedConnection);
+}
+
 void SmartRulesAndDryRunTabView::refreshDryRun()
 {
+    // A plan made now serves a refresh still waiting too.
+    m_dryRunScheduled = false;
     m_plan = m_store.buildSmartTidyDryRun(effectiveSourceDirectory());
     refreshPlan();
 }

@@ -89,8 +89,6 @@ public:
     QWidget* emptyState() const { return m_emptyState; }
     GlassTextLabel* emptyStateLabel() const { return m_emptyLabel; }
     GlassTextLabel* recentOperationLabel() const { return m_recentLabel; }
-    QAction* undoAction() const { return m_undoAction; }
-    QAction* redoAction() const { return m_redoAction; }
 
 private:
     QWidget* buildHeader();
@@ -100,6 +98,8 @@ private:
                                     bool prominent, QWidget* parent);
 
     void refreshDryRun();
+    // refreshDryRun once control is back in the event loop, once however often it is asked.
+    void scheduleDryRun();
     void chooseFolder();
     void useDemoFolder();
     void addRule();
@@ -151,8 +151,8 @@ private:
     GlassSymbolMark* m_emptySymbol = nullptr;
     GlassTextLabel* m_emptyLabel = nullptr;
     GlassTextLabel* m_recentLabel = nullptr;
-    QAction* m_undoAction = nullptr;
-    QAction* m_redoAction = nullptr;
+    // A plan to be made again once the event loop is back (scheduleDryRun).
+    bool m_dryRunScheduled = false;
 };
 
 } // namespace mv

@@ -256,9 +256,9 @@ private Q_SLOTS:
         QCOMPARE(fixture.folderRequests, 2);
     }
 
-    // Ctrl+Z and Ctrl+Shift+Z on the page undo and redo the file moves, with the store's texts;
-    // in a text field they are the field's own.
-    void theUndoKeysWorkOnThePage()
+    // An undo or redo made elsewhere (the window's Ctrl+Z, a fence, the tray) shows on the page
+    // too: the counts at once, the plan of the folder shown once the step is done.
+    void anUndoFromElsewhereShowsOnThePage()
     {
         PageFixture fixture;
         fixture.open();
@@ -266,28 +266,16 @@ private Q_SLOTS:
         fixture.click(fixture.page->executeButton());
         QCOMPARE(fixture.store->undoStack().size(), 1);
 
-        fixture.page->activateWindow();
-        fixture.page->setFocus();
-        QTest::keyClick(fixture.page.get(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(fixture.store->undoStack().size(), 0);
-        QCOMPARE(fixture.store->redoStack().size(), 1);
+        QVERIFY(fixture.store->undoLastFileOperation());
         QCOMPARE(fixture.store->lastStatusMessage(), std::optional(u"已撤销：智能整理 2 个项目"_s));
         QCOMPARE(fixture.filesIn(fixture.source()), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.png"_s}));
         QCOMPARE(fixture.page->redoButton()->title(), u"重做 (1)"_s);
-        QVERIFY(!fixture.emptyStateShown());
+        QTRY_VERIFY(!fixture.emptyStateShown());
 
-        QTest::keyClick(fixture.page.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(fixture.store->undoStack().size(), 1);
+        QVERIFY(fixture.store->redoLastFileOperation());
         QCOMPARE(fixture.store->lastStatusMessage(), std::optional(u"已重做"_s));
         QCOMPARE(fixture.filesIn(fixture.source()), QStringList{u"c.png"_s});
-        QVERIFY(fixture.emptyStateShown());
-
-        ComposingLineEdit* name = fixture.card()->nameField();
-        name->setFocus();
-        QTest::keyClicks(name, u"X"_s);
-        QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(name->text(), u"文本"_s);
-        QCOMPARE(fixture.store->undoStack().size(), 1);
+        QTRY_VERIFY(fixture.emptyStateShown());
     }
 
     // -- rules -----------------------------------------------------------------------------------
@@ -397,9 +385,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.store->lastStatusMessage(), std::optional(u"已撤销：重置默认规则"_s));
         QCOMPARE(fixture.store->smartRules(), (QList<SmartRule>{mine[0], mine[2]}));
 
-        fixture.page->activateWindow();
-        fixture.page->setFocus();
-        QTest::keyClick(fixture.page.get(), Qt::Key_Z, Qt::ControlModifier);
+        fixture.click(fixture.page->undoButton());
         QCOMPARE(fixture.store->lastStatusMessage(), std::optional(u"已撤销：删除规则“乙”"_s));
         QCOMPARE(fixture.store->smartRules(), mine);
         QCOMPARE(fixture.savedRules().size(), mine.size());
