@@ -298,6 +298,12 @@ void MorvanteelStore::applyLoadedDocument(const MorvanteelBackupDocument& docume
         mended.activeWorkspaceID = m_environment.makeID();
     if (mended.preferences.demoPortalRootPath.isEmpty())
         mended.preferences.demoPortalRootPath = m_demoRootPath;
+    // Earlier versions filed into the demo folder by path, out of the desktop's sight: such a
+    // rule goes back to its subfolder of the folder tidied. Folders of the user's stay.
+    for (SmartRule& rule : mended.smartRules) {
+        if (rule.targetDirectoryPath && isInOwnFolders(*rule.targetDirectoryPath))
+            rule.targetDirectoryPath.reset();
+    }
     // What was decoded holds only finite numbers: JSON has no others.
     restore(mended);
 }

@@ -1154,6 +1154,89 @@ private Q_SLOTS:
         QCOMPARE(saved.value().smartRules, explicitRules);
     }
 
+    // Rules of earlier versions filed into the program's own folders by path, where the desktop
+    // does not show the files: loading the state file or importing a backup sends such a rule
+    // back to its default destination, the subfolder of the folder tidied, and the next save
+    // writes it so. A folder of the user's stays as stored, one beside those folders too.
+    void ruleTargetsInOwnFoldersGoBackToTheDefault_data()
+    {
+        QTest::addColumn<QString>("target"); // relative to the fixture's folder
+        QTest::addColumn<bool>("cleared");
+        QTest::addColumn<bool>("imported"); // through a backup import, else the state file
+        const struct {
+            const char* name;
+            QString target;
+            bool cleared;
+        } cases[] = {
+            {"the demo folder", u"demo"_s, true},
+            {"a demo subfolder", u"demo/工作文档"_s, true},
+            {"a missing folder in the demo", u"demo/gone/deeper"_s, true},
+            {"below the state file's folder", u"support/归档"_s, true},
+            {"through a symlink to the demo folder", u"demo-link/工作文档"_s, true},
+            {"a folder beside the demo folder", u"demo2/工作文档"_s, false},
+            {"a folder beside the state file's", u"support2"_s, false},
+            {"a folder elsewhere", u"Sorted/工作文档"_s, false},
+        };
+        for (const auto& row : cases) {
+            for (const bool imported : {false, true}) {
+                const QString name = QString::fromUtf8(row.name) + (imported ? u", imported"_s : u", loaded"_s);
+                QTest::newRow(name.toUtf8().constData()) << row.target << row.cleared << imported;
+            }
+        }
+    }
+
+    void ruleTargetsInOwnFoldersGoBackToTheDefault()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, cleared);
+        QFETCH(bool, imported);
+        StoreFixture f;
+        QVERIFY(QDir().mkpath(f.demoPath()));
+        QVERIFY(QFile::link(f.demoPath(), f.dir.filePath(u"demo-link"_s)));
+        SmartRule rule;
+        rule.id = newUuid();
+        rule.name = u"文档"_s;
+        rule.symbolName = u"doc.text"_s;
+        rule.isEnabled = true;
+        rule.conditions = {RuleCondition{newUuid(), RuleConditionField::fileExtension, u"md"_s, false}};
+        rule.targetSubfolderName = u"工作文档"_s;
+        rule.targetDirectoryPath = f.dir.filePath(target);
+        SmartRule expected = rule;
+        if (cleared)
+            expected.targetDirectoryPath.reset();
+
+        std::unique_ptr<MorvanteelStore> store;
+        if (imported) {
+            store = f.makeStore();
+            MorvanteelBackupDocument document = store->currentDocument();
+            document.smartRules = {rule};
+            const auto result = store->importBackupJSON(encodeDocument(document).value());
+            QVERIFY(result);
+        } else {
+            {
+                const auto first = f.makeStore();
+                QVERIFY(restoreWith(*first, [&](auto& state) { state.smartRules = {rule}; }));
+                first->save();
+                first->flushPendingSaves();
+            }
+            store = f.makeStore();
+        }
+        QCOMPARE(store->smartRules(), QList<SmartRule>{expected});
+
+        store->save();
+        const auto saved = decodeDocument(f.stateOnDisk());
+        QVERIFY(saved);
+        QCOMPARE(saved.value().smartRules, QList<SmartRule>{expected});
+
+        // A tidy of a folder of the user's files into that folder's subfolder, or the target kept.
+        const QString downloads = f.dir.filePath(u"Downloads"_s);
+        QVERIFY(StoreFixture::writeFile(downloads + u"/notes.md"_s, "md"));
+        const DryRunMovePlan plan = store->buildSmartTidyDryRun(downloads);
+        QCOMPARE(plan.matchedMoves.size(), 1);
+        QCOMPARE(plan.matchedMoves.first().proposedDestinationPath,
+                 (cleared ? downloads + u"/工作文档"_s : *rule.targetDirectoryPath) + u"/notes.md"_s);
+    }
+
     void dryRunWithoutFolderUsesTheDemoDesktop()
     {
         World w;
