@@ -27,6 +27,12 @@ QString defaultConfigDirectory()
     return underWritableLocation(QStandardPaths::GenericConfigLocation);
 }
 
+QString defaultDesktopDirectory()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return desktop.isEmpty() ? QDir::homePath() : desktop;
+}
+
 std::optional<QString> appGroupContainer(const QString&)
 {
     return std::nullopt;

@@ -54,6 +54,7 @@ MorvanteelStore::MorvanteelStore(StoreLocations locations, Seeding seeding, Stor
     m_persistencePath = locations.persistencePath.value_or(QDir(support).filePath(QStringLiteral("state.json")));
     m_widgetSnapshotPath = locations.widgetSnapshotPath.value_or(defaultWidgetSnapshotPath(support));
     m_demoRootPath = locations.demoRootPath.value_or(QDir(support).filePath(QStringLiteral("DemoDesktop")));
+    m_desktopFolderPath = locations.desktopFolderPath.value_or(platform::defaultDesktopDirectory());
 
     StoreSaveQueue::Destinations destinations{m_environment.writeFile, m_persistencePath, m_widgetSnapshotPath,
                                               widgetDefaultsKey, m_environment.appGroupDefaults,
@@ -298,8 +299,35 @@ void MorvanteelStore::applyLoadedDocument(const MorvanteelBackupDocument& docume
         mended.activeWorkspaceID = m_environment.makeID();
     if (mended.preferences.demoPortalRootPath.isEmpty())
         mended.preferences.demoPortalRootPath = m_demoRootPath;
+    // Earlier versions filed into the demo folder by path, out of the desktop's sight: such a
+    // rule goes back to its subfolder of the folder tidied. Folders of the user's stay.
+    for (SmartRule& rule : mended.smartRules) {
+        if (rule.targetDirectoryPath && isInOwnFolders(*rule.targetDirectoryPath))
+            rule.targetDirectoryPath.reset();
+    }
     // What was decoded holds only finite numbers: JSON has no others.
     restore(mended);
+}
+
+bool MorvanteelStore::isInOwnFolders(const QString& path) const
+{
+    const std::optional<QString> standardized = filepaths::standardizedPath(path);
+    if (!standardized)
+        return false;
+    const QString canonical = filepaths::canonicalAllowingMissing(*standardized);
+    const QString stateFolder = filepaths::parentPath(filepaths::standardizedOrRelative(m_persistencePath));
+    for (const QString& own : {m_demoRootPath, stateFolder}) {
+        const std::optional<QString> folder = filepaths::standardizedPath(own);
+        if (!folder)
+            continue;
+        if (filepaths::isSameOrInside(*standardized, *folder))
+            return true;
+        // Reached through a symbolic link, on either side.
+        const std::optional<QString> real = filepaths::realPath(*folder);
+        if (real && filepaths::isSameOrInside(canonical, *real))
+            return true;
+    }
+    return false;
 }
 
 void MorvanteelStore::resetToDefaults(bool reseedDemoFiles)

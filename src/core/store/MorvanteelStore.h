@@ -63,6 +63,9 @@ public:
     const QString& persistencePath() const { return m_persistencePath; }
     const QString& widgetSnapshotPath() const { return m_widgetSnapshotPath; }
     const QString& demoRootPath() const { return m_demoRootPath; }
+    // The user's desktop folder: new portals bind to it, and files dropped onto the program's
+    // own folders go there.
+    const QString& desktopFolderPath() const { return m_desktopFolderPath; }
 
     // -- published state ------------------------------------------------------------------
     const QList<WorkspaceProfile>& workspaces() const { return m_workspaces; }
@@ -189,7 +192,8 @@ public:
     // -- file moves, smart tidy, undo and redo --------------------------------------------
     // Moves files into the folder of the fence's portal tab; the moves made are recorded for
     // undo and the status says what happened. Refused, with its reason as the status, when the
-    // fence's active tab is bound to no folder.
+    // fence's active tab is bound to no folder. The user's files dropped onto one of the
+    // program's own folders, which the desktop does not show, go to the desktop folder instead.
     FileMoveOutcome moveFiles(const QList<QUrl>& files, const QUuid& portalFenceID);
     // The same move into a folder the caller names (a folder tile, a subfolder shown), with the
     // same record, status and save. A folder that is not there is refused, never made.
@@ -304,6 +308,12 @@ private:
     void setUndoStack(QList<UndoTransaction> stack);
     // Moves into `folder` (a standardized absolute path) and records what moved.
     FileMoveOutcome moveFilesIntoFolder(const QList<QUrl>& files, const QString& folder);
+    // The same into the desktop folder, made when it is missing, for files of the user's that
+    // were dropped onto one of the program's own folders.
+    FileMoveOutcome moveFilesToDesktopFolder(const QList<QUrl>& files);
+    // Whether `path` is the demo folder or the folder of the state file, or lies below either:
+    // places the desktop does not show.
+    bool isInOwnFolders(const QString& path) const;
     // Records what a batch of moves did, the part made before a failure too; the status ends
     // with `suffix` after a batch that went whole.
     FileMoveOutcome recordMoveResult(const FolderPortalEngine::MoveResult& result, const QString& suffix);
@@ -357,6 +367,7 @@ private:
     QString m_persistencePath;
     QString m_widgetSnapshotPath;
     QString m_demoRootPath;
+    QString m_desktopFolderPath;
 
     QList<WorkspaceProfile> m_workspaces;
     QUuid m_activeWorkspaceID;

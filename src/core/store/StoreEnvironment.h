@@ -23,6 +23,9 @@ struct StoreLocations {
     std::optional<QString> persistencePath;    // default: <support>/state.json
     std::optional<QString> widgetSnapshotPath; // default: <app group or support>/widget_snapshot.json
     std::optional<QString> demoRootPath;       // default: <support>/DemoDesktop
+    // Where the user's files go when no folder of theirs is named: new portals, and drops onto
+    // the program's own folders, which the desktop does not show.
+    std::optional<QString> desktopFolderPath;  // default: the user's desktop folder, else home
 };
 
 // Whether a first start (or an unusable state file) is replaced by the demo seed.

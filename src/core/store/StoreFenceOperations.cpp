@@ -115,7 +115,7 @@ FenceModel MorvanteelStore::createFence(const QString& title, FenceKind kind, co
 
     std::optional<QString> path = portalPath;
     if (kind == FenceKind::portal && !path)
-        path = m_demoRootPath;
+        path = m_desktopFolderPath;
     FenceTab tab = makeTab(m_environment.makeID(), displayName(kind), kind, std::move(path), portalBookmarkBase64);
     if (kind == FenceKind::notes)
         tab.noteText = startingNoteText;
@@ -258,7 +258,7 @@ std::optional<FenceTab> MorvanteelStore::addTab(const QUuid& fenceID, const QStr
         return std::nullopt;
     std::optional<QString> path = portalPath;
     if (kind == FenceKind::portal && !path)
-        path = m_demoRootPath;
+        path = m_desktopFolderPath;
     // No starting content here: a tab added to an existing fence starts empty.
     const FenceTab tab = makeTab(m_environment.makeID(), titleOrDefault(title, kind), kind, std::move(path), std::nullopt);
     if (!modifyFence(fenceID, [&](FenceModel& fence) {

@@ -15,7 +15,11 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <cerrno>
 #include <optional>
+
+#include <sys/stat.h>
 
 
 namespace mv {
@@ -144,10 +148,36 @@ FileMoveOutcome MorvanteelStore::moveFilesToExplicitDirectory(const QList<QUrl>&
 
 FileMoveOutcome MorvanteelStore::moveFilesIntoFolder(const QList<QUrl>& files, const QString& folder)
 {
+    // The program's own folders lie where the desktop does not show them: a file of the user's
+    // dropped there would be out of sight, so the batch goes to the desktop folder instead.
+    // Files moved among those folders themselves (the demo's own) go where they were asked.
+    const auto fromOwnFolder = [this](const QUrl& file) {
+        const std::optional<QString> local = filepaths::localPath(file);
+        const std::optional<QString> path = local ? filepaths::standardizedPath(*local) : std::nullopt;
+        return path && isInOwnFolders(filepaths::parentPath(*path));
+    };
+    if (isInOwnFolders(folder) && !std::all_of(files.cbegin(), files.cend(), fromOwnFolder))
+        return moveFilesToDesktopFolder(files);
     // A folder that is gone is not made again under the user's hands: the drop is refused.
     if (!FolderPortalEngine::isBoundFolder(folder))
         return refuseMove(FolderPortalEngine::PortalOperationError::destinationNotDirectory(folder).errorDescription());
     return recordMoveResult(FolderPortalEngine::moveFiles(files, QUrl::fromLocalFile(folder)), undoKeyHint());
+}
+
+FileMoveOutcome MorvanteelStore::moveFilesToDesktopFolder(const QList<QUrl>& files)
+{
+    const QString desktop = filepaths::standardizedOrRelative(m_desktopFolderPath);
+    // That folder alone is made: one whose parent is missing is no place the desktop shows.
+    if (FolderPortalEngine::isBoundPath(desktop) && !filepaths::existsNoFollow(desktop)
+        && ::mkdir(filepaths::encoded(desktop).constData(), 0777) != 0) {
+        const FolderPortalEngine::FileSystemError error{FolderPortalEngine::FileOperation::createFolder, errno, desktop};
+        return refuseMove(error.errorDescription());
+    }
+    if (!FolderPortalEngine::isBoundFolder(desktop))
+        return refuseMove(FolderPortalEngine::PortalOperationError::destinationNotDirectory(desktop).errorDescription());
+    const QString whereTheyWent = QStringLiteral("（演示文件夹不在桌面上，已放到桌面文件夹 ") + desktop + u'）';
+    return recordMoveResult(FolderPortalEngine::moveFiles(files, QUrl::fromLocalFile(desktop)),
+                            whereTheyWent + undoKeyHint());
 }
 
 FileMoveOutcome MorvanteelStore::refuseMove(const QString& reason)

@@ -445,7 +445,7 @@ void WorkspacesAndFencesTabView::openNewFence()
     if (!hasActiveWorkspace())
         return;
     m_fencePopover->setTitle(QString());
-    m_fencePopover->setPortalPath(m_inputs.store.demoRootPath());
+    m_fencePopover->setPortalPath(m_inputs.store.desktopFolderPath());
     m_fencePopover->showBelow(*m_newFence);
 }
 

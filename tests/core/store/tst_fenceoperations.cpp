@@ -235,7 +235,8 @@ private Q_SLOTS:
         QCOMPARE(tab.title, tabTitle);
         QCOMPARE(tab.symbolName, symbol);
         QCOMPARE(tab.kind, kind);
-        QCOMPARE(tab.portalPath, kind == FenceKind::portal ? std::optional<QString>(s.f.demoPath()) : std::nullopt);
+        // A portal without a path shows the user's desktop folder, never the program's own.
+        QCOMPARE(tab.portalPath, kind == FenceKind::portal ? std::optional<QString>(s.f.desktopPath()) : std::nullopt);
         QVERIFY(!tab.portalBookmarkBase64);
         QCOMPARE(tab.portalFilter, QString());
         QVERIFY(!tab.showHiddenFiles);

@@ -679,6 +679,136 @@ private Q_SLOTS:
         QVERIFY(!exists(w.path(u"portal/sub/a.txt"_s)));
     }
 
+    // The program's own folders (the demo folder, the state file's folder and what lies below
+    // them) are not on the desktop: a drop of the user's files there puts them into the desktop
+    // folder instead, made when missing, says so, and undoes like any move. Files moved among
+    // the demo's own folders go where they were asked, as does a drop beside those folders.
+    void dropsOntoOwnFoldersLandOnTheDesktop_data()
+    {
+        QTest::addColumn<QString>("bound");       // the fence's folder, relative to the world
+        QTest::addColumn<QString>("tile");        // a folder tile dropped onto, relative; "" for the fence
+        QTest::addColumn<QStringList>("dragged"); // relative
+        QTest::addColumn<bool>("desktopThere");   // whether the desktop folder exists before
+        QTest::addColumn<QString>("into");        // where the dragged files land, relative
+        QTest::addColumn<QString>("label");
+        const QStringList mine{u"desk/a.txt"_s, u"desk/b.txt"_s};
+        QTest::newRow("onto the demo folder") << u"demo"_s << QString() << mine << true << u"desktop"_s
+                                              << u"移动 2 个项目到 desktop"_s;
+        QTest::newRow("onto the demo folder, no desktop folder yet")
+            << u"demo"_s << QString() << mine << false << u"desktop"_s << u"移动 2 个项目到 desktop"_s;
+        QTest::newRow("onto a demo subfolder") << u"demo/工作文档"_s << QString() << QStringList{u"desk/a.txt"_s}
+                                               << true << u"desktop"_s << u"移动 a.txt"_s;
+        QTest::newRow("onto a folder tile in the demo") << u"demo"_s << u"demo/工作文档"_s << mine << true
+                                                        << u"desktop"_s << u"移动 2 个项目到 desktop"_s;
+        QTest::newRow("onto a folder below the state file's")
+            << u"support/收纳"_s << QString() << mine << true << u"desktop"_s << u"移动 2 个项目到 desktop"_s;
+        QTest::newRow("through a symlink to the demo folder")
+            << u"demo-link"_s << QString() << mine << true << u"desktop"_s << u"移动 2 个项目到 desktop"_s;
+        QTest::newRow("a demo file with one of the user's")
+            << u"demo/工作文档"_s << QString() << QStringList{u"demo/d.txt"_s, u"desk/a.txt"_s} << true
+            << u"desktop"_s << u"移动 2 个项目到 desktop"_s;
+        QTest::newRow("between the demo's own folders")
+            << u"demo/工作文档"_s << QString() << QStringList{u"demo/d.txt"_s} << true << u"demo/工作文档"_s
+            << u"移动 d.txt"_s;
+        QTest::newRow("between the demo's own folders, onto a tile")
+            << u"demo"_s << u"demo/工作文档"_s << QStringList{u"demo/d.txt"_s} << false << u"demo/工作文档"_s
+            << u"移动 d.txt"_s;
+        QTest::newRow("beside the demo folder") << u"demo2"_s << QString() << mine << true << u"demo2"_s
+                                                << u"移动 2 个项目到 demo2"_s;
+        QTest::newRow("beside the state file's folder") << u"support2"_s << QString() << mine << false
+                                                        << u"support2"_s << u"移动 2 个项目到 support2"_s;
+    }
+
+    void dropsOntoOwnFoldersLandOnTheDesktop()
+    {
+        QFETCH(QString, bound);
+        QFETCH(QString, tile);
+        QFETCH(QStringList, dragged);
+        QFETCH(bool, desktopThere);
+        QFETCH(QString, into);
+        QFETCH(QString, label);
+        World w;
+        QCOMPARE(w.store->desktopFolderPath(), w.desktopPath());
+        // Each file holds the first letter of its name.
+        w.write(u"desk/a.txt"_s, "a");
+        w.write(u"desk/b.txt"_s, "b");
+        w.write(u"demo/d.txt"_s, "d");
+        QVERIFY(QDir().mkpath(w.path(u"demo/工作文档"_s)));
+        QVERIFY(QFile::link(w.demoPath(), w.path(u"demo-link"_s)));
+        if (desktopThere)
+            QVERIFY(QDir().mkpath(w.desktopPath()));
+        const QUuid fence = w.addPortal(w.path(bound));
+        const int saves = w.savedStateWrites();
+
+        QStringList sources;
+        for (const QString& relative : dragged)
+            sources.append(w.path(relative));
+        const FileMoveOutcome outcome =
+            tile.isEmpty() ? w.store->moveFiles(urls(sources), fence)
+                           : w.store->moveFilesToExplicitDirectory(urls(sources), QUrl::fromLocalFile(w.path(tile)));
+
+        QVERIFY(outcome.moved());
+        const bool onDesktop = into == u"desktop"_s;
+        QCOMPARE(w.status(), label + (onDesktop ? u"（演示文件夹不在桌面上，已放到桌面文件夹 "_s + w.desktopPath() + u'）' : QString())
+                                 + undoHint);
+        QCOMPARE(labels(w.store->undoStack()), QStringList{label});
+        QCOMPARE(*outcome.transaction, w.store->undoStack().last());
+        QCOMPARE(w.savedStateWrites(), saves + 1);
+        const QString asked = tile.isEmpty() ? bound : tile;
+        for (const QString& relative : dragged) {
+            const QString name = QFileInfo(relative).fileName();
+            QVERIFY2(!exists(w.path(relative)), qPrintable(relative));
+            QCOMPARE(w.read(into + u'/' + name), QByteArray(name.toUtf8().left(1)));
+            if (into != asked)
+                QVERIFY2(!exists(w.path(asked + u'/' + name)), qPrintable(name));
+        }
+
+        QVERIFY(w.store->undoLastFileOperation());
+        QCOMPARE(w.status(), u"已撤销："_s + label);
+        for (const QString& relative : dragged)
+            QCOMPARE(w.read(relative), QByteArray(QFileInfo(relative).fileName().toUtf8().left(1)));
+        // Nothing else was made for the drop: a desktop folder made for it stays, empty.
+        QCOMPARE(QFileInfo(w.desktopPath()).isDir(), desktopThere || onDesktop);
+        QVERIFY(treeOf(w.desktopPath()).isEmpty());
+    }
+
+    // Only the desktop folder itself is made for such a drop: where its parent is missing or is
+    // no folder, the drop is refused with the reason, and nothing moves or is recorded.
+    void desktopFolderThatCannotBeMadeRefusesTheDrop_data()
+    {
+        QTest::addColumn<QString>("desktop"); // relative to the fixture's folder
+        QTest::addColumn<int>("error");
+        QTest::newRow("parent missing") << u"nowhere/Desktop"_s << ENOENT;
+        QTest::newRow("parent is a file") << u"blocker/Desktop"_s << ENOTDIR;
+    }
+
+    void desktopFolderThatCannotBeMadeRefusesTheDrop()
+    {
+        QFETCH(QString, desktop);
+        QFETCH(int, error);
+        StoreFixture f;
+        QVERIFY(StoreFixture::writeFile(f.dir.filePath(u"blocker"_s), "a file, not a folder"));
+        QVERIFY(StoreFixture::writeFile(f.dir.filePath(u"desk/a.txt"_s), "a"));
+        QVERIFY(QDir().mkpath(f.demoPath()));
+        const QString desktopPath = f.dir.filePath(desktop);
+        MorvanteelStore store({f.statePath(), f.snapshotPath(), f.demoPath(), desktopPath}, Seeding::disabled,
+                              f.environment());
+        f.track(store);
+        const FenceModel demoFence = store.createFence(u"演示"_s, FenceKind::portal, std::nullopt,
+                                                       FenceTintPalette::crystal, f.demoPath());
+
+        const FileMoveOutcome outcome = store.moveFiles(urls({f.dir.filePath(u"desk/a.txt"_s)}), demoFence.id);
+        QCOMPARE(outcome.kind, FileMoveOutcome::Kind::refused);
+        QCOMPARE(store.lastStatusMessage(),
+                 std::optional(FolderPortalEngine::FileSystemError{FolderPortalEngine::FileOperation::createFolder,
+                                                                   error, desktopPath}
+                                   .errorDescription()));
+        QVERIFY(exists(f.dir.filePath(u"desk/a.txt"_s)));
+        QVERIFY(!exists(f.demoPath() + u"/a.txt"_s));
+        QVERIFY(!exists(f.dir.filePath(u"nowhere"_s)));
+        QVERIFY(store.undoStack().isEmpty());
+    }
+
     // Many items dropped at once are one change and one save, in their order.
     void addItemsIsOneSave()
     {
@@ -1022,6 +1152,89 @@ private Q_SLOTS:
         const auto saved = decodeDocument(f.stateOnDisk());
         QVERIFY(saved);
         QCOMPARE(saved.value().smartRules, explicitRules);
+    }
+
+    // Rules of earlier versions filed into the program's own folders by path, where the desktop
+    // does not show the files: loading the state file or importing a backup sends such a rule
+    // back to its default destination, the subfolder of the folder tidied, and the next save
+    // writes it so. A folder of the user's stays as stored, one beside those folders too.
+    void ruleTargetsInOwnFoldersGoBackToTheDefault_data()
+    {
+        QTest::addColumn<QString>("target"); // relative to the fixture's folder
+        QTest::addColumn<bool>("cleared");
+        QTest::addColumn<bool>("imported"); // through a backup import, else the state file
+        const struct {
+            const char* name;
+            QString target;
+            bool cleared;
+        } cases[] = {
+            {"the demo folder", u"demo"_s, true},
+            {"a demo subfolder", u"demo/工作文档"_s, true},
+            {"a missing folder in the demo", u"demo/gone/deeper"_s, true},
+            {"below the state file's folder", u"support/归档"_s, true},
+            {"through a symlink to the demo folder", u"demo-link/工作文档"_s, true},
+            {"a folder beside the demo folder", u"demo2/工作文档"_s, false},
+            {"a folder beside the state file's", u"support2"_s, false},
+            {"a folder elsewhere", u"Sorted/工作文档"_s, false},
+        };
+        for (const auto& row : cases) {
+            for (const bool imported : {false, true}) {
+                const QString name = QString::fromUtf8(row.name) + (imported ? u", imported"_s : u", loaded"_s);
+                QTest::newRow(name.toUtf8().constData()) << row.target << row.cleared << imported;
+            }
+        }
+    }
+
+    void ruleTargetsInOwnFoldersGoBackToTheDefault()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, cleared);
+        QFETCH(bool, imported);
+        StoreFixture f;
+        QVERIFY(QDir().mkpath(f.demoPath()));
+        QVERIFY(QFile::link(f.demoPath(), f.dir.filePath(u"demo-link"_s)));
+        SmartRule rule;
+        rule.id = newUuid();
+        rule.name = u"文档"_s;
+        rule.symbolName = u"doc.text"_s;
+        rule.isEnabled = true;
+        rule.conditions = {RuleCondition{newUuid(), RuleConditionField::fileExtension, u"md"_s, false}};
+        rule.targetSubfolderName = u"工作文档"_s;
+        rule.targetDirectoryPath = f.dir.filePath(target);
+        SmartRule expected = rule;
+        if (cleared)
+            expected.targetDirectoryPath.reset();
+
+        std::unique_ptr<MorvanteelStore> store;
+        if (imported) {
+            store = f.makeStore();
+            MorvanteelBackupDocument document = store->currentDocument();
+            document.smartRules = {rule};
+            const auto result = store->importBackupJSON(encodeDocument(document).value());
+            QVERIFY(result);
+        } else {
+            {
+                const auto first = f.makeStore();
+                QVERIFY(restoreWith(*first, [&](auto& state) { state.smartRules = {rule}; }));
+                first->save();
+                first->flushPendingSaves();
+            }
+            store = f.makeStore();
+        }
+        QCOMPARE(store->smartRules(), QList<SmartRule>{expected});
+
+        store->save();
+        const auto saved = decodeDocument(f.stateOnDisk());
+        QVERIFY(saved);
+        QCOMPARE(saved.value().smartRules, QList<SmartRule>{expected});
+
+        // A tidy of a folder of the user's files into that folder's subfolder, or the target kept.
+        const QString downloads = f.dir.filePath(u"Downloads"_s);
+        QVERIFY(StoreFixture::writeFile(downloads + u"/notes.md"_s, "md"));
+        const DryRunMovePlan plan = store->buildSmartTidyDryRun(downloads);
+        QCOMPARE(plan.matchedMoves.size(), 1);
+        QCOMPARE(plan.matchedMoves.first().proposedDestinationPath,
+                 (cleared ? downloads + u"/工作文档"_s : *rule.targetDirectoryPath) + u"/notes.md"_s);
     }
 
     void dryRunWithoutFolderUsesTheDemoDesktop()

@@ -121,7 +121,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expectedTitle");
         QTest::addColumn<QString>("symbol");
         // The tab is titled by the trimmed title, or the kind's title when blank, carries the
-        // kind's symbol and no starting content; a portal without a path shows the demo folder.
+        // kind's symbol and no starting content; a portal without a path shows the desktop folder.
         QTest::newRow("portal") << FenceKind::portal << QString() << QStringLiteral("文件夹传送门") << QStringLiteral("folder.badge.gearshape");
         QTest::newRow("curated") << FenceKind::curated << QStringLiteral(" 工具 \n") << QStringLiteral("工具") << QStringLiteral("square.grid.2x2.fill");
         QTest::newRow("notes") << FenceKind::notes << QStringLiteral("\t\n") << QStringLiteral("澄栩便签") << QStringLiteral("note.text");
@@ -145,7 +145,7 @@ private Q_SLOTS:
         expected.symbolName = symbol;
         expected.kind = kind;
         if (kind == FenceKind::portal)
-            expected.portalPath = s.f.demoPath();
+            expected.portalPath = s.f.desktopPath();
         expected.showHiddenFiles = false;
         expected.showExtensions = true;
         expected.sortMode = FenceSortMode::nameAsc;

@@ -322,6 +322,53 @@ private Q_SLOTS:
         QVERIFY(scene.listed().contains(u"one.txt"_s));
     }
 
+    // The program's demo folder is not on the desktop: the user's files dropped onto a fence
+    // bound to it, wherever on the fence, go into the desktop folder (made for them). The source
+    // is told they moved, the status says where, the demo listing shown does not hold them, and
+    // the one record undoes.
+    void dropsOntoTheDemoFolderLandOnTheDesktop_data()
+    {
+        QTest::addColumn<int>("spot");
+        QTest::newRow("empty area") << int(Spot::emptyList);
+        QTest::newRow("file tile") << int(Spot::fileTile);
+        QTest::newRow("folder tile") << int(Spot::folderTile);
+    }
+
+    void dropsOntoTheDemoFolderLandOnTheDesktop()
+    {
+        QFETCH(int, spot);
+        DropScene scene(FenceKind::portal, u"demo"_s);
+        QVERIFY(StoreFixture::writeFile(scene.demoPath() + u"/a.txt"_s, "a"));
+        QVERIFY(QDir().mkpath(scene.demoPath() + u"/tiles"_s));
+        QVERIFY(scene.show());
+        const QStringList sources{scene.in(u"incoming/one.txt"_s), scene.in(u"incoming/two.txt"_s)};
+
+        const auto mime = files(sources);
+        const Answer answer = scene.drag(Spot(spot), *mime);
+
+        QVERIFY(answer.dropAccepted);
+        QCOMPARE(answer.dropAction, Qt::MoveAction);
+        const QString label = u"移动 2 个项目到 desktop"_s;
+        QCOMPARE(scene.store->lastStatusMessage(),
+                 std::optional(label + u"（演示文件夹不在桌面上，已放到桌面文件夹 "_s + scene.desktopPath() + u'）'
+                               + undoHint()));
+        for (const QString& source : sources) {
+            const QString name = QFileInfo(source).fileName();
+            QVERIFY(!QFileInfo::exists(source));
+            QVERIFY(QFileInfo::exists(scene.desktopPath() + u'/' + name));
+            QVERIFY(!QFileInfo::exists(scene.demoPath() + u'/' + name));
+            QVERIFY(!QFileInfo::exists(scene.demoPath() + u"/tiles/"_s + name));
+        }
+        QCOMPARE(scene.listed().size(), 2);
+        QVERIFY(scene.listed().contains(u"a.txt"_s) && scene.listed().contains(u"tiles"_s));
+
+        QCOMPARE(scene.store->undoStack().size(), 1);
+        QVERIFY(scene.store->undoLastFileOperation());
+        QCOMPARE(scene.store->lastStatusMessage(), std::optional(u"已撤销："_s + label));
+        for (const QString& source : sources)
+            QVERIFY(QFileInfo::exists(source));
+    }
+
     // The views of a tab take drops only through the handling their fence hands them: made on
     // their own, they refuse every drag and change nothing.
     void tabViewsOutsideAFenceRefuseDrags_data()

@@ -233,37 +233,37 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("bentoOrders"); // of the fences already there
         QTest::addColumn<QString>("title");
         QTest::addColumn<FenceKind>("kind");
-        QTest::addColumn<bool>("typesPath"); // false: the preset demo folder stays in the field
+        QTest::addColumn<bool>("typesPath"); // false: the preset desktop folder stays in the field
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expectedTitle");
-        QTest::addColumn<std::optional<QString>>("expectedPath"); // the demo folder when "<demo>"
+        QTest::addColumn<std::optional<QString>>("expectedPath"); // the desktop folder when "<desktop>"
         QTest::addColumn<FenceFrameRect>("desktopFrame");
         QTest::addColumn<FenceFrameRect>("canvasFrame");
         QTest::addColumn<qint64>("bentoOrder");
 
-        const QString demo = u"<demo>"_s;
+        const QString desktop = u"<desktop>"_s;
         const FenceFrameRect desktopAt0{110, 340, 340, 280};
         const FenceFrameRect canvasAt0{24, 24, 336, 250};
         QTest::newRow("first fence") << QList<qint64>{} << u"收件箱"_s << FenceKind::portal << false << QString()
-                                     << u"收件箱"_s << std::optional(demo) << desktopAt0 << canvasAt0 << qint64(0);
+                                     << u"收件箱"_s << std::optional(desktop) << desktopAt0 << canvasAt0 << qint64(0);
         QTest::newRow("four fences") << QList<qint64>{0, 1, 2, 3} << u"收件箱"_s << FenceKind::portal << false
-                                     << QString() << u"收件箱"_s << std::optional(demo)
+                                     << QString() << u"收件箱"_s << std::optional(desktop)
                                      << FenceFrameRect{222, 228, 340, 280} << FenceFrameRect{136, 136, 336, 250}
                                      << qint64(4);
         QTest::newRow("five fences start over") << QList<qint64>{0, 1, 2, 3, 4} << u"收件箱"_s << FenceKind::portal
-                                                << false << QString() << u"收件箱"_s << std::optional(demo)
+                                                << false << QString() << u"收件箱"_s << std::optional(desktop)
                                                 << desktopAt0 << canvasAt0 << qint64(5);
         QTest::newRow("seven fences") << QList<qint64>{0, 1, 2, 3, 4, 5, 6} << u"收件箱"_s << FenceKind::portal
-                                      << false << QString() << u"收件箱"_s << std::optional(demo)
+                                      << false << QString() << u"收件箱"_s << std::optional(desktop)
                                       << FenceFrameRect{166, 284, 340, 280} << FenceFrameRect{80, 80, 336, 250}
                                       << qint64(7);
         QTest::newRow("after orders 3 and 7") << QList<qint64>{3, 7} << u"收件箱"_s << FenceKind::portal << false
-                                              << QString() << u"收件箱"_s << std::optional(demo)
+                                              << QString() << u"收件箱"_s << std::optional(desktop)
                                               << FenceFrameRect{166, 284, 340, 280} << FenceFrameRect{80, 80, 336, 250}
                                               << qint64(8);
 
         QTest::newRow("blank title") << QList<qint64>{} << u"   "_s << FenceKind::portal << false << QString()
-                                     << u"文件夹传送门"_s << std::optional(demo) << desktopAt0 << canvasAt0
+                                     << u"文件夹传送门"_s << std::optional(desktop) << desktopAt0 << canvasAt0
                                      << qint64(0);
         QTest::newRow("padded title") << QList<qint64>{} << u"  项目  "_s << FenceKind::checklist << false
                                       << QString() << u"项目"_s << std::optional<QString>() << desktopAt0
@@ -315,7 +315,7 @@ private Q_SLOTS:
         NewFencePopover* popover = page.newFencePopover();
         QVERIFY(popover->isVisible());
         QCOMPARE(popover->windowFlags() & (Qt::Tool | Qt::FramelessWindowHint), Qt::Tool | Qt::FramelessWindowHint);
-        QCOMPARE(popover->pathField()->text(), f.store->demoRootPath());
+        QCOMPARE(popover->pathField()->text(), f.desktopPath());
         popover->titleField()->setText(title);
         popover->setKind(kind);
         popover->setTint(FenceTintPalette::violet);
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QCOMPARE(made.activeTabID, tab.id);
         QCOMPARE(tab.kind, kind);
         QCOMPARE(tab.title, displayName(kind));
-        QCOMPARE(tab.portalPath, expectedPath == u"<demo>"_s ? std::optional(f.store->demoRootPath()) : expectedPath);
+        QCOMPARE(tab.portalPath, expectedPath == u"<desktop>"_s ? std::optional(f.desktopPath()) : expectedPath);
         QVERIFY(!tab.portalBookmarkBase64);
         QCOMPARE(tab.noteText.isEmpty(), kind != FenceKind::notes);
         QCOMPARE(tab.tasks.size(), kind == FenceKind::checklist ? 1 : 0);
@@ -390,7 +390,7 @@ private Q_SLOTS:
         QVERIFY(page.fenceCards().isEmpty());
     }
 
-    // Each "新建围栏" starts with an empty title and the demo folder; the kind and the tint
+    // Each "新建围栏" starts with an empty title and the desktop folder; the kind and the tint
     // chosen last stay.
     void reopeningTheFencePopoverKeepsKindAndTint()
     {
@@ -413,7 +413,7 @@ private Q_SLOTS:
         f.openNewFence();
         QVERIFY(popover->isVisible());
         QCOMPARE(popover->title(), QString());
-        QCOMPARE(popover->portalPath(), f.store->demoRootPath());
+        QCOMPARE(popover->portalPath(), f.desktopPath());
         QCOMPARE(popover->kind(), FenceKind::notes);
         QCOMPARE(popover->tint(), FenceTintPalette::amber);
         QVERIFY(!popover->showsPathRow());

@@ -40,8 +40,10 @@ struct StoreFixture {
     QString statePath() const { return dir.filePath(QStringLiteral("support/state.json")); }
     QString snapshotPath() const { return dir.filePath(QStringLiteral("support/widget_snapshot.json")); }
     QString demoPath() const { return dir.filePath(QStringLiteral("demo")); }
+    // The user's desktop folder as the store is told it; not made here.
+    QString desktopPath() const { return dir.filePath(QStringLiteral("desktop")); }
 
-    mv::StoreLocations locations() const { return {statePath(), snapshotPath(), demoPath()}; }
+    mv::StoreLocations locations() const { return {statePath(), snapshotPath(), demoPath(), desktopPath()}; }
 
     mv::StoreEnvironment environment()
     {
