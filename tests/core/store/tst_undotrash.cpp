@@ -66,12 +66,7 @@ struct TrashWorld : OwnTrash, TwoWorkspaceStore {
     QUuid addPortal()
     {
         QDir().mkpath(work(u"folder"_s));
-        FenceTab tab;
-        tab.id = newUuid();
-        tab.title = u"标签"_s;
-        tab.symbolName = u"folder"_s;
-        tab.kind = FenceKind::portal;
-        tab.sortMode = FenceSortMode::nameAsc;
+        FenceTab tab = plainTab(FenceKind::portal, u"标签"_s);
         tab.portalPath = work(u"folder"_s);
         return appendFence(desk, u"围栏"_s, {tab}).id;
     }

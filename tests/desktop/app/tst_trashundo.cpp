@@ -1,7 +1,6 @@
 // QtTest first: moc reads this file with C++17 predefines and stumbles on <concepts> otherwise.
 #include <QtTest>
 
-#include "core/models/Uuid.h"
 #include "core/store/support/StoreFixture.h"
 #include "platform/gui/FileTrash.h"
 #include "platform/gui/support/GioTrash.h"
@@ -109,12 +108,7 @@ private Q_SLOTS:
         TrashingStore s;
         const QString folder = home.work() + u"/folder"_s;
         QVERIFY(QDir().mkpath(folder));
-        FenceTab tab;
-        tab.id = newUuid();
-        tab.title = u"下载"_s;
-        tab.symbolName = u"folder"_s;
-        tab.kind = FenceKind::portal;
-        tab.sortMode = FenceSortMode::nameAsc;
+        FenceTab tab = plainTab(FenceKind::portal, u"下载"_s);
         tab.portalPath = folder;
         const QUuid portal = s.appendFence(s.desk, u"下载"_s, {tab}).id;
         const QString b = home.work() + u"/b.txt"_s;
