@@ -41,8 +41,8 @@ public:
     // The answers.
     bool openSucceeds = true;
     bool startSucceeds = true;
-    std::optional<QString> trashFailure;
-    std::function<std::optional<QString>(const QUrl& url)> trashAnswer; // in trashFailure's place
+    std::optional<QString> trashFailure; // else trashed to no known place
+    std::function<mv::Result<mv::platform::TrashedItem, QString>(const QUrl& url)> trashAnswer; // in trashFailure's place
     Qt::DropAction dragResult = Qt::MoveAction;
     std::function<Qt::DropAction(QWidget* source, const mv::platform::FileDrag& drag)> dragAnswer;
     std::optional<QString> chosenPath;
@@ -73,9 +73,12 @@ public:
     void moveToTrash(const QUrl& url, TrashDone done) override
     {
         trashed.append(url);
-        const std::optional<QString> failure = trashAnswer ? trashAnswer(url) : trashFailure;
+        const mv::Result<mv::platform::TrashedItem, QString> answer =
+            trashAnswer ? trashAnswer(url)
+            : trashFailure ? mv::Result<mv::platform::TrashedItem, QString>(*trashFailure)
+                           : mv::Result<mv::platform::TrashedItem, QString>(mv::platform::TrashedItem{});
         if (done)
-            done(failure);
+            done(answer);
     }
     Qt::DropAction dragFile(QWidget* source, const mv::platform::FileDrag& drag) override
     {

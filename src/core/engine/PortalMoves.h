@@ -2,6 +2,7 @@
 
 #include "base/Result.h"
 #include "core/models/MoveRecords.h"
+#include "platform/RenameWithoutReplacing.h"
 
 #include <QByteArray>
 #include <QList>
@@ -164,14 +165,9 @@ bool uniqueNameIn(const QString& folder, const QString& preferredFileName, QSet<
 
 namespace detail {
 
-// Whether to use the kernel's RENAME_NOREPLACE or the fallback for file systems without it.
-enum class NoReplaceSupport { probe, assumeMissing };
-
-// Renames `from` to `to` (both on one file system) unless something exists at `to`; 0 or
-// the errno. Without kernel support it links then unlinks, and for what cannot be linked
-// (folders) it reserves the name with an empty placeholder that the rename then replaces.
-[[nodiscard]] int renameWithoutReplacing(const QByteArray& from, const QByteArray& to,
-                                         NoReplaceSupport support = NoReplaceSupport::probe);
+// The moves' rename that never replaces, shared with the trash's restore.
+using platform::NoReplaceSupport;
+using platform::renameWithoutReplacing;
 
 } // namespace detail
 

@@ -10,6 +10,7 @@
 #include "core/store/StoreEnvironment.h"
 #include "core/store/StoreRemovals.h"
 #include "core/store/StoreSaveQueue.h"
+#include "platform/FileTrash.h"
 
 #include <QHash>
 #include <QObject>
@@ -200,13 +201,19 @@ public:
     FileMoveOutcome moveFilesToExplicitDirectory(const QList<QUrl>& files, const QUrl& directory);
     DryRunMovePlan buildSmartTidyDryRun(const std::optional<QString>& sourceDirectory = std::nullopt) const;
     bool executeSmartTidyPlan(const DryRunMovePlan& plan);
-    // Undo and redo take the newest entry of their stack, whether a batch of moves or a deletion.
+    // Undo and redo take the newest entry of their stack, whether a batch of moves, a deletion
+    // or a trash.
     bool undoLastFileOperation();
     bool redoLastFileOperation();
     // Records a batch of moves made outside the store (the fence content's move into an opened
     // subfolder): pushed for undo, redo cleared, status label + `statusSuffix`, saved. Returns
     // the transaction as recorded; none, recording nothing, for a batch without moves.
     std::optional<UndoTransaction> recordFileOperation(const FolderPortalEngine::MoveBatch& batch, const QString& statusSuffix);
+    // Records an item moved to the trash outside the store (a portal entry's menu) from
+    // `originalPath`, a standardized absolute path: pushed for undo as "移到回收站 <name>", redo
+    // cleared, status the label with the undo key, saved. Undo puts the item back from the
+    // trash; redo trashes it again through the environment's trash.
+    void recordTrashed(const QString& originalPath, const platform::TrashedItem& item);
 
     // -- search and display switches ------------------------------------------------------
     QList<SpotSearchResult> spotSearch(const QString& query) const;
@@ -354,6 +361,8 @@ private:
     void forgetRedoEntries();
     bool undoRemoval();
     bool redoRemoval();
+    bool undoTrash();
+    bool redoTrash();
 
     // The fence with `id`, changed by `change` in place; then its updatedAt is set to now and
     // fencesChanged emitted. `change` returns false to refuse, leaving everything as it was.
@@ -385,6 +394,15 @@ private:
     // What each deletion entry of the stacks took away (by transaction id); an entry without
     // one is a batch of moves. Memory only, like the stacks.
     QHash<QUuid, Removal> m_removals;
+    // Where each trash entry's item was and where it lies in the trash, with its identity there,
+    // so that an undo never brings back another item that took its name in the trash since (by
+    // transaction id). Memory only, like the stacks.
+    struct TrashedEntry {
+        QString originalPath;
+        platform::TrashedItem item;
+        std::optional<FolderPortalEngine::FileIdentity> identity;
+    };
+    QHash<QUuid, TrashedEntry> m_trashedItems;
 
     // Portal listings between snapshots and searches; reading them changes no state.
     mutable PortalListingCache m_portalListings;

@@ -14,6 +14,7 @@
 namespace mv {
 
 namespace platform {
+class FileTrash;
 class KeyValueStore;
 class WidgetReloader;
 } // namespace platform
@@ -50,6 +51,8 @@ struct StoreEnvironment {
     // asked at each seeding. The desktop's own icons start at its top left, so the demo fences
     // go to its right side; none, or no function, keeps the seed's frames as they stand.
     std::function<std::optional<FenceFrameRect>()> seedWorkArea;
+    // The desktop's trash, through which a redo trashes an item again; none refuses such redos.
+    std::shared_ptr<platform::FileTrash> trash;
 };
 
 } // namespace mv

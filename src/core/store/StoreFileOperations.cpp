@@ -272,6 +272,8 @@ bool MorvanteelStore::undoLastFileOperation()
     }
     if (m_removals.contains(m_undoStack.last().id))
         return undoRemoval();
+    if (m_trashedItems.contains(m_undoStack.last().id))
+        return undoTrash();
     Reversal reversal = reverseNewest(m_undoStack, m_redoStack, m_moveIdentities, m_environment.now());
     setUndoStack(std::move(reversal.from));
     setRedoStack(std::move(reversal.to));
@@ -295,6 +297,8 @@ bool MorvanteelStore::redoLastFileOperation()
     }
     if (m_removals.contains(m_redoStack.last().id))
         return redoRemoval();
+    if (m_trashedItems.contains(m_redoStack.last().id))
+        return redoTrash();
     // Redo reverses the inverse; the rest of the redo stack stays for further redos.
     Reversal reversal = reverseNewest(m_redoStack, m_undoStack, m_moveIdentities, m_environment.now());
     setRedoStack(std::move(reversal.from));

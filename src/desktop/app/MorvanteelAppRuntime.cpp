@@ -12,6 +12,7 @@
 #include "desktop/spotsearch/SpotSearchWindowController.h"
 #include "desktop/app/StatusBarMenuController.h"
 #include "platform/gui/DesktopColorScheme.h"
+#include "platform/gui/FileTrash.h"
 #include "platform/gui/SystemDesktopServices.h"
 #include "platform/gui/WindowGlass.h"
 #include "platform/gui/WindowRest.h"
@@ -94,7 +95,7 @@ namespace {
 
 // What the program's store takes from the desktop: the primary screen's work area (on X11 it
 // follows _NET_WORKAREA), read when the demo seed is laid out, at a first start or a reset, so
-// that the demo fences keep off the desktop's own icons.
+// that the demo fences keep off the desktop's own icons; and the trash, for redoing a trash.
 StoreEnvironment desktopStoreEnvironment()
 {
     StoreEnvironment environment;
@@ -104,6 +105,7 @@ StoreEnvironment desktopStoreEnvironment()
             return std::nullopt;
         return panelgeometry::screenArea(*primary, primary->geometry()).visibleFrame;
     };
+    environment.trash = std::make_shared<platform::FreedesktopTrash>();
     return environment;
 }
 

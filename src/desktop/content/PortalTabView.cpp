@@ -480,12 +480,15 @@ void PortalTabView::moveEntryToFence(const PortalFileEntry& entry, const QUuid& 
 void PortalTabView::trashEntry(const PortalFileEntry& entry)
 {
     const QPointer<PortalTabView> self(this);
-    // Not recorded for undo: the trash keeps the file.
-    const auto done = [self, name = entry.displayName, id = entry.id()](const std::optional<QString>& failure) {
-        if (!self)
-            return;
-        if (failure)
-            self->m_store.setLastStatusMessage(trashFailedStatus(name, *failure));
+    // Recorded for undo even when this view has gone meanwhile: the trash happened all the same.
+    const QPointer<MorvanteelStore> store(&m_store);
+    const std::optional<QString> path = filepaths::standardizedPath(entry.url);
+    const auto done = [self, store, path, name = entry.displayName,
+                       id = entry.id()](const Result<platform::TrashedItem, QString>& trashed) {
+        if (store && trashed && path)
+            store->recordTrashed(*path, trashed.value());
+        else if (store && !trashed)
+            store->setLastStatusMessage(trashFailedStatus(name, trashed.error()));
         if (self && self->m_browser.selectedEntryID() == id)
             self->m_browser.clearSelection();
         if (self)

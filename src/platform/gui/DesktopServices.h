@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileTrash.h"
+
 #include <QPixmap>
 #include <QPoint>
 #include <QString>
@@ -26,8 +28,8 @@ struct FileDrag {
 // needs it, so that a test puts one fake in its place and no view ever starts a program.
 class DesktopServices {
 public:
-    // None when the file went to the trash, else why not (in Chinese, for the status line).
-    using TrashDone = std::function<void(const std::optional<QString>& failure)>;
+    // Where the file went in the trash, else why it did not go (in Chinese, for the status line).
+    using TrashDone = std::function<void(const Result<TrashedItem, QString>& trashed)>;
 
     virtual ~DesktopServices() = default;
 

@@ -2,9 +2,9 @@
 
 #include "base/FilePaths.h"
 #include "platform/SystemErrors.h"
+#include "platform/TrashRecords.h"
 
 #include <QDir>
-#include <QFile>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -60,38 +60,6 @@ QString trashFailureReason(const QString& path, dev_t itemDevice, const GError* 
     return QStringLiteral("回收站不可用");
 }
 
-// Where GIO put `original` in the home trash: the newest record naming it. GIO does not say,
-// and renames on a clash ("name.2"). Empty when no record of the home trash names it (an item
-// of another mount goes to that mount's trash).
-QString homeTrashPlaceOf(const QByteArray& original)
-{
-    const QString trash = QDir::cleanPath(QString::fromLocal8Bit(g_get_user_data_dir())) + QStringLiteral("/Trash");
-    const QDir info(trash + QStringLiteral("/info"));
-    QString newest;
-    struct timespec newestTime {};
-    for (const QString& record : info.entryList({QStringLiteral("*.trashinfo")}, QDir::Files | QDir::Hidden)) {
-        const QByteArray recordPath = filepaths::encoded(info.filePath(record));
-        struct stat status {};
-        if (::stat(recordPath.constData(), &status) != 0)
-            continue;
-        const bool newer = newest.isEmpty() || status.st_mtim.tv_sec > newestTime.tv_sec
-                           || (status.st_mtim.tv_sec == newestTime.tv_sec && status.st_mtim.tv_nsec > newestTime.tv_nsec);
-        if (!newer)
-            continue;
-        QFile file(info.filePath(record));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            if (line.startsWith("Path=") && QByteArray::fromPercentEncoding(line.mid(5)) == original) {
-                newest = trash + QStringLiteral("/files/") + record.chopped(int(qstrlen(".trashinfo")));
-                newestTime = status.st_mtim;
-                break;
-            }
-        }
-    }
-    return newest;
-}
-
 } // namespace
 
 Result<TrashedItem, QString> FreedesktopTrash::moveToTrash(const QUrl& url)
@@ -122,9 +90,13 @@ Result<TrashedItem, QString> FreedesktopTrash::moveToTrash(const QUrl& url)
         const std::unique_ptr<GError, ErrorFree> error(raw);
         return trashFailureReason(*path, item.st_dev, error.get());
     }
-    TrashedItem trashed;
-    trashed.pathInTrash = homeTrashPlaceOf(bytes);
-    return trashed;
+    // Where it went, for the undo: the home trash, or the trash of the mount holding it.
+    QByteArray homeTrash(g_get_user_data_dir());
+    while (homeTrash.size() > 1 && homeTrash.endsWith('/'))
+        homeTrash.chop(1);
+    homeTrash += "/Trash";
+    const QByteArray parent = filepaths::encoded(filepaths::parentPath(*path));
+    return findTrashedItem(bytes, QList<QByteArray>{homeTrash} + mountTrashFolders(parent)).value_or(TrashedItem{});
 }
 
 void moveToTrashInBackground(std::shared_ptr<FileTrash> trash, const QUrl& url, QObject* receiver,

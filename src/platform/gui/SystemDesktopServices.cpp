@@ -109,11 +109,7 @@ void SystemDesktopServices::reveal(const QUrl& url)
 void SystemDesktopServices::moveToTrash(const QUrl& url, TrashDone done)
 {
     // The answer is delivered through the application object, which outlives every view.
-    moveToTrashInBackground(m_trash, url, QCoreApplication::instance(),
-                            [done = std::move(done)](const Result<TrashedItem, QString>& trashed) {
-                                if (done)
-                                    done(trashed ? std::nullopt : std::optional(trashed.error()));
-                            });
+    moveToTrashInBackground(m_trash, url, QCoreApplication::instance(), std::move(done));
 }
 
 Qt::DropAction SystemDesktopServices::dragFile(QWidget* source, const FileDrag& drag)

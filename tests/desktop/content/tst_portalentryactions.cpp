@@ -1,5 +1,6 @@
 #include "desktop/commands/support/CommandSpies.h"
 #include "desktop/content/NativeFileBridge.h"
+#include "support/FolderTrash.h"
 #include "support/PortalPanelFixture.h"
 #include "support/WidgetProbes.h"
 
@@ -16,11 +17,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The portal fence in its panel, with the desktop's side of the file actions and both
-// previews recorded instead of run. The fake trash removes the file when it succeeds.
+// previews recorded instead of run. The trash is a folder of the test's own, laid out as the
+// desktop's is.
 struct Entries : PortalPanelFixture {
     QList<QUrl>& revealed = services.revealed;
     QList<QUrl>& trashed = services.trashed;
     bool trashSucceeds = true;
+    FolderTrash folderTrash{QFile::encodeName(path(u"data/Trash"_s))};
     CommandSpies asked{commands};
     struct Drag {
         QUrl url;
@@ -33,8 +36,10 @@ struct Entries : PortalPanelFixture {
     Entries()
         : PortalPanelFixture(QRect(200, 150, 360, 420))
     {
-        services.trashAnswer = [this](const QUrl& url) {
-            return trashSucceeds && QFile::remove(url.toLocalFile()) ? std::nullopt : std::optional(u"权限不足"_s);
+        services.trashAnswer = [this](const QUrl& url) -> Result<platform::TrashedItem, QString> {
+            if (!trashSucceeds)
+                return u"权限不足"_s;
+            return folderTrash.moveToTrash(url);
         };
         services.dragAnswer = [this](QWidget*, const platform::FileDrag& drag) {
             drags.append({drag.url, drag.pixmap.deviceIndependentSize().toSize(), drag.hotSpot});
@@ -214,7 +219,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("succeeds");
         QTest::addColumn<bool>("selectionStays");
         // Trashing the selected entry clears the selection, another entry leaves it; a failure
-        // says so in the status. Nothing is recorded for undo.
+        // says so in the status. A trash that went is recorded for undo.
         QTest::newRow("selected") << u"a.txt"_s << true << false;
         QTest::newRow("another selected") << u"b.txt"_s << true << true;
         QTest::newRow("fails") << u"a.txt"_s << false << false;
@@ -233,9 +238,20 @@ private Q_SLOTS:
         QCOMPARE(f.trashed, QList<QUrl>{f.url(u"a.txt"_s)});
         QCOMPARE(f.listed().contains(u"a.txt"_s), !succeeds);
         QCOMPARE(f.browser().selectedEntryID().has_value(), selectionStays);
-        QVERIFY(f.store->undoStack().isEmpty());
-        QCOMPARE(f.store->lastStatusMessage(),
-                 succeeds ? std::optional<QString>() : std::optional<QString>(u"未能将“a.txt”移到回收站：权限不足"_s));
+        QCOMPARE(f.store->lastStatusMessage(), std::optional<QString>(succeeds ? u"移到回收站 a.txt（可用 Ctrl+Z 撤销）"_s
+                                                                              : u"未能将“a.txt”移到回收站：权限不足"_s));
+        if (!succeeds) {
+            QVERIFY(f.store->undoStack().isEmpty());
+            return;
+        }
+        QCOMPARE(f.store->undoStack().size(), 1);
+        QCOMPARE(f.store->undoStack().first().label, u"移到回收站 a.txt"_s);
+
+        // The undo brings the file back from the trash, and the fence shows it again.
+        QVERIFY(f.store->undoLastFileOperation());
+        QCOMPARE(f.store->lastStatusMessage(), std::optional<QString>(u"已撤销：移到回收站 a.txt"_s));
+        QCOMPARE(StoreFixture::readFile(f.folder + u"/a.txt"_s), QByteArray("a"));
+        QTRY_COMPARE(f.listed(), (QStringList{u"sub"_s, u"a.txt"_s, u"b.txt"_s}));
     }
 
     // -- the selection of a vanished entry --------------------------------------------------------

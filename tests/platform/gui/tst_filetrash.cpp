@@ -46,9 +46,12 @@ private Q_SLOTS:
         QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error()));
         QVERIFY(!QFileInfo::exists(path));
         QCOMPARE(home.trashedNames(), QStringList{name});
-        QCOMPARE(result.value().pathInTrash, home.trash() + QStringLiteral("/files/") + name);
+        QCOMPARE(result.value().pathInTrash, QFile::encodeName(home.trash() + QStringLiteral("/files/") + name));
+        QCOMPARE(result.value().recordPath,
+                 QFile::encodeName(home.trash() + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo")));
+        QCOMPARE(result.value().deletionDate, home.trashInfo(name).value(QStringLiteral("DeletionDate")));
         QCOMPARE(home.recordProblem(name, path, before, after), QString());
-        const QString contentInTrash = result.value().pathInTrash + item.contentPath.mid(path.size());
+        const QString contentInTrash = QFile::decodeName(result.value().pathInTrash) + item.contentPath.mid(path.size());
         QCOMPARE(TrashHome::contentOf(contentInTrash), QByteArray("content"));
     }
 
@@ -65,7 +68,7 @@ private Q_SLOTS:
             QVERIFY(TrashHome::writeFile(path, content));
             const auto result = trash.moveToTrash(QUrl::fromLocalFile(path));
             QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error()));
-            inTrash.append(result.value().pathInTrash);
+            inTrash.append(QFile::decodeName(result.value().pathInTrash));
         }
 
         QCOMPARE(home.trashedNames().size(), 2);
@@ -95,8 +98,9 @@ private Q_SLOTS:
         QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error()));
         QVERIFY(!QFileInfo(link).isSymLink());
         QCOMPARE(TrashHome::contentOf(target), QByteArray("target"));
-        QVERIFY(QFileInfo(result.value().pathInTrash).isSymLink());
-        QCOMPARE(QFileInfo(result.value().pathInTrash).symLinkTarget(), target);
+        const QString linkInTrash = QFile::decodeName(result.value().pathInTrash);
+        QVERIFY(QFileInfo(linkInTrash).isSymLink());
+        QCOMPARE(QFileInfo(linkInTrash).symLinkTarget(), target);
 
         // A link whose target is gone is trashed the same way.
         const QString dangling = home.work() + QStringLiteral("/dangling");
@@ -104,7 +108,7 @@ private Q_SLOTS:
         const auto danglingResult = trash.moveToTrash(QUrl::fromLocalFile(dangling));
         QVERIFY2(danglingResult.ok(), qPrintable(danglingResult.ok() ? QString() : danglingResult.error()));
         QVERIFY(!QFileInfo(dangling).isSymLink());
-        QVERIFY(QFileInfo(danglingResult.value().pathInTrash).isSymLink());
+        QVERIFY(QFileInfo(QFile::decodeName(danglingResult.value().pathInTrash)).isSymLink());
     }
 
     // The background road hands the answer back on the caller's thread, and nothing once the

@@ -36,16 +36,16 @@ private Q_SLOTS:
         QCOMPARE(revealer->revealed.first().toString(QUrl::FullyEncoded), url.toString(QUrl::FullyEncoded));
     }
 
-    // The trash's answer arrives from the event loop: none when the item went, else the
-    // trash's own reason, never a success for a refusal.
-    void trashAnswerBecomesTheFailure_data()
+    // The trash's answer arrives from the event loop as the trash gave it: where the item went,
+    // else the trash's own reason, never a success for a refusal.
+    void trashAnswerIsHandedOn_data()
     {
         QTest::addColumn<QString>("reason"); // empty: the trash takes the item
         QTest::newRow("trashed") << QString();
         QTest::newRow("refused") << QStringLiteral("权限不足");
     }
 
-    void trashAnswerBecomesTheFailure()
+    void trashAnswerIsHandedOn()
     {
         QFETCH(QString, reason);
         const auto trash = std::make_shared<RecordingFileTrash>();
@@ -54,15 +54,21 @@ private Q_SLOTS:
         const QUrl url = QUrl::fromLocalFile(QStringLiteral("/home/lin/旧稿.txt"));
 
         int answers = 0;
-        std::optional<QString> failure;
-        services.moveToTrash(url, [&](const std::optional<QString>& given) {
+        std::optional<mv::Result<TrashedItem, QString>> answer;
+        services.moveToTrash(url, [&](const mv::Result<TrashedItem, QString>& given) {
             ++answers;
-            failure = given;
+            answer = given;
         });
 
         QTRY_COMPARE(answers, 1);
         QCOMPARE(trash->trashed, QList<QUrl>{url});
-        QCOMPARE(failure, reason.isEmpty() ? std::nullopt : std::optional(reason));
+        QCOMPARE(answer->ok(), reason.isEmpty());
+        if (reason.isEmpty()) {
+            QCOMPARE(answer->value().pathInTrash, QByteArray("/trash/files/旧稿.txt"));
+            QCOMPARE(answer->value().recordPath, QByteArray("/trash/info/旧稿.txt.trashinfo"));
+        } else {
+            QCOMPARE(answer->error(), reason);
+        }
     }
 };
 

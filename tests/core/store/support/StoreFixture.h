@@ -30,6 +30,8 @@ struct StoreFixture {
     QDateTime clock = QDateTime(QDate(2026, 12, 9), QTime(8, 19, 47), Qt::UTC);
     std::shared_ptr<mv::platform::MemoryKeyValueStore> defaults = std::make_shared<mv::platform::MemoryKeyValueStore>();
     std::shared_ptr<mv::platform::WidgetReloader> reloader = std::make_shared<mv::platform::WidgetReloader>();
+    // The trash a redo of a trash goes through; none by default.
+    std::shared_ptr<mv::platform::FileTrash> trash;
     // Writes of the state file by stores of environment(); counted on the saving thread, so
     // read through savedStateWrites().
     std::atomic<int> stateWrites = 0;
@@ -51,6 +53,7 @@ struct StoreFixture {
         environment.now = [this] { return clock; };
         environment.standardDefaults = defaults;
         environment.widgetReloader = reloader;
+        environment.trash = trash;
         // Counts the saves that reach the state file.
         environment.writeFile = [this](const QString& path, const QByteArray& bytes) {
             if (path == statePath())
@@ -141,8 +144,9 @@ struct TwoWorkspaceStore : StoreFixture {
     QUuid desk = mv::newUuid();
     QUuid archive = mv::newUuid();
 
-    TwoWorkspaceStore()
+    explicit TwoWorkspaceStore(std::shared_ptr<mv::platform::FileTrash> withTrash = {})
     {
+        trash = std::move(withTrash);
         store = makeStore(mv::Seeding::disabled);
         const auto workspace = [this](const QUuid& id, const QString& name) {
             return mv::WorkspaceProfile{id, name, QStringLiteral("desktopcomputer"), mv::FenceTintPalette::crystal,

@@ -3,6 +3,7 @@
 #include "platform/gui/FileRevealer.h"
 #include "platform/gui/FileTrash.h"
 
+#include <QFile>
 #include <QList>
 
 // Stand-ins for the file manager and the trash that only record what they were asked.
@@ -30,7 +31,8 @@ public:
         trashed.append(url);
         if (!failureReason.isEmpty())
             return failureReason;
-        return TrashedItem{QStringLiteral("/trash/files/") + url.fileName()};
+        const QByteArray name = QFile::encodeName(url.fileName());
+        return TrashedItem{"/trash/files/" + name, "/trash/info/" + name + ".trashinfo", "2026-12-09T08:19:47"};
     }
 
     QList<QUrl> trashed;
