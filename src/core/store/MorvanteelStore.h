@@ -212,7 +212,8 @@ public:
     // Records an item moved to the trash outside the store (a portal entry's menu) from
     // `originalPath`, a standardized absolute path: pushed for undo as "移到回收站 <name>", redo
     // cleared, status the label with the undo key, saved. Undo puts the item back from the
-    // trash; redo trashes it again through the environment's trash.
+    // trash; redo trashes it again through the environment's trash. An item whose place in the
+    // trash is not known is not recorded: the status says it cannot be undone here.
     void recordTrashed(const QString& originalPath, const platform::TrashedItem& item);
 
     // -- search and display switches ------------------------------------------------------

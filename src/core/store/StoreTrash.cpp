@@ -38,7 +38,14 @@ bool isStill(const QString& path, const std::optional<FolderPortalEngine::FileId
 void MorvanteelStore::recordTrashed(const QString& originalPath, const platform::TrashedItem& item)
 {
     const UndoTransaction entry{newUuid(), trashLabel(originalPath), m_environment.now(), {}};
-    m_trashedItems.insert(entry.id, TrashedEntry{originalPath, item, identityInTrash(item)});
+    const std::optional<FolderPortalEngine::FileIdentity> identity = identityInTrash(item);
+    // A trash whose records we cannot find (one the item's disk keeps in a way of its own) holds
+    // it all the same, but no undo here could bring it back: said now, not at the undo.
+    if (!identity) {
+        setLastStatusMessage(entry.label + QStringLiteral("（无法在此撤销，可从文件管理器的回收站还原）"));
+        return;
+    }
+    m_trashedItems.insert(entry.id, TrashedEntry{originalPath, item, identity});
     QList<UndoTransaction> undo = m_undoStack;
     undo.append(entry);
     setUndoStack(std::move(undo));

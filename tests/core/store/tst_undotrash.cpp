@@ -159,6 +159,23 @@ private Q_SLOTS:
 
     // An undo that cannot restore says why, drops its entry and touches nothing: what the trash
     // holds and what lies at the place stay as they are; the next undo takes the older entry.
+    // A trash whose place is not known (another disk's trash the records do not show) cannot be
+    // undone here: it says so at once and takes no entry, so Ctrl+Z goes on with the older ones.
+    void aTrashWithoutAKnownPlaceSaysItCannotBeUndone()
+    {
+        TrashWorld w;
+        const QUuid portal = w.addPortal();
+        QVERIFY(w.store->moveFiles({QUrl::fromLocalFile(w.work(u"a.txt"_s))}, portal));
+        const QList<UndoTransaction> undo = w.store->undoStack();
+        auto trashed = w.folderTrash->moveToTrash(QUrl::fromLocalFile(w.work(u"b.txt"_s)));
+        QVERIFY(trashed);
+        platform::TrashedItem unknown = trashed.value();
+        unknown.pathInTrash.clear();
+        w.store->recordTrashed(w.work(u"b.txt"_s), unknown);
+        QCOMPARE(w.status(), u"移到回收站 b.txt（无法在此撤销，可从文件管理器的回收站还原）"_s);
+        QCOMPARE(w.store->undoStack(), undo);
+    }
+
     void undoThatCannotRestore_data()
     {
         QTest::addColumn<QString>("reason"); // "%1": the original path
