@@ -334,7 +334,7 @@ private Q_SLOTS:
         }
 
         QVERIFY(w.store->undoLastFileOperation());
-        QCOMPARE(w.status(), u"已撤销：移动 2 个项目到 portal（跳过 1 个已被移走、替换或改动的项目）"_s);
+        QCOMPARE(w.status(), u"已撤销：移动 2 个项目到 portal（跳过 1 个已被移走、替换或改动的项目：a.txt）"_s);
         QCOMPARE(w.read(u"desk/b.txt"_s), QByteArray("b"));
         QVERIFY(!exists(w.path(u"desk/a.txt"_s)));
         if (leftInPortal.isEmpty())
@@ -397,7 +397,7 @@ private Q_SLOTS:
             QCOMPARE(StoreFixture::readFile(there), QByteArray("original a, edited"));
             QVERIFY(!exists(here));
         } else {
-            QCOMPARE(w.status(), done + u"（跳过 1 个已被移走、替换或改动的项目）"_s);
+            QCOMPARE(w.status(), done + u"（跳过 1 个已被移走、替换或改动的项目：a.txt）"_s);
             QCOMPARE(StoreFixture::readFile(here), QByteArray("imposter a"));
             QVERIFY(!exists(there));
         }
@@ -420,7 +420,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(w.path(u"portal/a.txt"_s)));
 
         QVERIFY(w.store->undoLastFileOperation());
-        QCOMPARE(w.status(), u"已撤销：移动 a.txt（跳过 1 个已被移走、替换或改动的项目）"_s);
+        QCOMPARE(w.status(), u"已撤销：移动 a.txt（跳过 1 个已被移走、替换或改动的项目：a.txt）"_s);
         QVERIFY(w.store->undoStack().isEmpty());
         QCOMPARE(w.store->redoStack().size(), 1);
         QVERIFY(w.store->redoStack().first().moves.isEmpty());
@@ -438,7 +438,7 @@ private Q_SLOTS:
         QCOMPARE(::rename(QFile::encodeName(w.path(u"other.txt"_s)).constData(),
                           QFile::encodeName(w.path(u"desk/a.txt"_s)).constData()), 0);
         QVERIFY(w.store->redoLastFileOperation());
-        QCOMPARE(w.status(), u"已重做（跳过 1 个已被移走、替换或改动的项目）"_s);
+        QCOMPARE(w.status(), u"已重做（跳过 1 个已被移走、替换或改动的项目：a.txt）"_s);
         QCOMPARE(w.read(u"desk/a.txt"_s), QByteArray("other"));
         QVERIFY(!exists(w.path(u"portal/a.txt"_s)));
     }
