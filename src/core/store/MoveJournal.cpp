@@ -302,12 +302,16 @@ std::optional<Contents> decode(QByteArrayView bytes)
     Header& header = contents.header;
     qsizetype position = 0;
     const auto line = [&]() { return nextLine(bytes, position); };
+    // The value of the next line, which must be "<tag> <value>".
+    const auto value = [&](QByteArrayView tag) -> std::optional<QByteArrayView> {
+        const auto next = line();
+        return next ? tagged(*next, tag) : std::nullopt;
+    };
 
     if (line() != QByteArrayView(formatLine))
         return std::nullopt;
 
-    const auto batch = line();
-    const auto batchValue = batch ? tagged(*batch, "batch") : std::nullopt;
+    const auto batchValue = value("batch");
     const auto batchID = batchValue ? parseUuid(QString::fromLatin1(*batchValue)) : std::nullopt;
     if (!batchID)
         return std::nullopt;
@@ -321,22 +325,19 @@ std::optional<Contents> decode(QByteArrayView bytes)
     else
         return std::nullopt;
 
-    const auto labelLine = line();
-    const auto labelValue = labelLine ? tagged(*labelLine, "label") : std::nullopt;
+    const auto labelValue = value("label");
     const auto label = labelValue ? fieldBytes(*labelValue) : std::nullopt;
     if (!label || !label->isValidUtf8())
         return std::nullopt;
     header.label = QString::fromUtf8(*label);
 
-    const auto started = line();
-    const auto startedValue = started ? tagged(*started, "started") : std::nullopt;
+    const auto startedValue = value("started");
     const auto startedAt = startedValue ? parseTimestamp(QString::fromLatin1(*startedValue)) : std::nullopt;
     if (!startedAt)
         return std::nullopt;
     header.startedAt = *startedAt;
 
-    const auto plannedLine = line();
-    const auto plannedValue = plannedLine ? tagged(*plannedLine, "planned") : std::nullopt;
+    const auto plannedValue = value("planned");
     const auto plannedCount = plannedValue ? numberField<qint64>(*plannedValue) : std::nullopt;
     // Each planned move takes a line: a count beyond what the bytes can hold is no count.
     if (!plannedCount || *plannedCount < 0 || *plannedCount > bytes.size())

@@ -25,6 +25,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include <unistd.h>
@@ -383,8 +384,10 @@ struct Reversal {
     QString label; // of the reversed transaction
 };
 
-// Moves the files of `checked` back, as `reverse` does it; an error when it could not start.
-using Reverse = std::function<Result<MoveResult, platform::FileError>(const Checked& checked)>;
+// Runs a batch with its journal, as MorvanteelStore::runJournalled does.
+using Journalled = std::function<Result<MoveResult, platform::FileError>(
+    BatchKind, const QString& label, const QList<PlannedMove>&,
+    const std::function<MoveResult(const FolderPortalEngine::MoveProgress*)>&)>;
 
 // The stacks' entries keep beside them, by id, who each moved file is and which folders the
 // batch made.
@@ -393,8 +396,10 @@ struct Kept {
     QHash<QUuid, QList<CreatedFolder>>& folders;
 };
 
+// The reversal runs with its journal, labelled `journalLabel`: should it be cut short, the next
+// start offers to move the files back where the entry had them.
 Reversal reverseNewest(QList<UndoTransaction> from, QList<UndoTransaction> to, Kept kept, const QDateTime& now,
-                       const Reverse& reverse)
+                       const QString& journalLabel, const Journalled& journalled)
 {
     Reversal reversal;
     const UndoTransaction transaction = from.constLast();
@@ -402,7 +407,10 @@ Reversal reverseNewest(QList<UndoTransaction> from, QList<UndoTransaction> to, K
     const Checked checked = checkIdentities(transaction, kept.identities.value(transaction.id));
     reversal.skipped = checked.skipped;
 
-    const auto ran = reverse(checked);
+    const auto ran = journalled(BatchKind::other, journalLabel, plannedReversal(checked),
+                                [&](const FolderPortalEngine::MoveProgress* progress) {
+                                    return FolderPortalEngine::undoTransaction(checked.runnable, progress);
+                                });
     if (!ran) {
         reversal.refusal = ran.error();
         reversal.from = std::move(from);
@@ -458,15 +466,9 @@ bool MorvanteelStore::undoLastFileOperation()
     if (m_removals.contains(m_undoStack.last().id))
         return undoRemoval();
     const QUuid undoneID = m_undoStack.constLast().id;
-    // Should this be cut short, the next start offers to put the files back where the batch had them.
-    const QString journalLabel = QStringLiteral("恢复：") + m_undoStack.constLast().label;
-    Reversal reversal = reverseNewest(m_undoStack, m_redoStack, {m_moveIdentities, m_createdFolders},
-                                      m_environment.now(), [&](const Checked& checked) {
-                                          return runJournalled(BatchKind::other, journalLabel, plannedReversal(checked),
-                                                               [&](const FolderPortalEngine::MoveProgress* progress) {
-                                                                   return FolderPortalEngine::undoTransaction(checked.runnable, progress);
-                                                               });
-                                      });
+    Reversal reversal = reverseNewest(m_undoStack, m_redoStack, {m_moveIdentities, m_createdFolders}, m_environment.now(),
+                                      QStringLiteral("恢复：") + m_undoStack.constLast().label,
+                                      std::bind_front(&MorvanteelStore::runJournalled, this));
     if (reversal.refusal) {
         setLastStatusMessage(QStringLiteral("撤销失败：") + journalRefusal(*reversal.refusal));
         return false;
@@ -495,14 +497,8 @@ bool MorvanteelStore::redoLastFileOperation()
     if (m_removals.contains(m_redoStack.last().id))
         return redoRemoval();
     // Redo reverses the inverse; the rest of the redo stack stays for further redos.
-    const QString journalLabel = m_redoStack.constLast().label;
-    Reversal reversal = reverseNewest(m_redoStack, m_undoStack, {m_moveIdentities, m_createdFolders},
-                                      m_environment.now(), [&](const Checked& checked) {
-                                          return runJournalled(BatchKind::other, journalLabel, plannedReversal(checked),
-                                                               [&](const FolderPortalEngine::MoveProgress* progress) {
-                                                                   return FolderPortalEngine::undoTransaction(checked.runnable, progress);
-                                                               });
-                                      });
+    Reversal reversal = reverseNewest(m_redoStack, m_undoStack, {m_moveIdentities, m_createdFolders}, m_environment.now(),
+                                      m_redoStack.constLast().label, std::bind_front(&MorvanteelStore::runJournalled, this));
     if (reversal.refusal) {
         setLastStatusMessage(QStringLiteral("重做失败：") + journalRefusal(*reversal.refusal));
         return false;

@@ -8,7 +8,6 @@
 #include "core/engine/SmartRulesEngine.h"
 #include "core/models/Uuid.h"
 
-#include <QDirIterator>
 #include <QSignalSpy>
 
 #include <cerrno>
@@ -75,19 +74,6 @@ struct World : TwoWorkspaceStore {
     int saves() const { return reloader->requestCount(); }
     QString status() const { return store->lastStatusMessage().value_or(u"<none>"_s); }
 };
-
-// Every path below `folder`, relative, sorted; folders end in "/".
-QStringList treeOf(const QString& folder)
-{
-    QStringList tree;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        tree.append(QDir(folder).relativeFilePath(info.filePath()) + (info.isDir() ? u"/"_s : QString()));
-    }
-    tree.sort();
-    return tree;
-}
 
 // Removes the file at `path` and makes another there with `bytes` until the file system hands
 // it the inode the removed one had, then gives it the removed one's modification time: a file

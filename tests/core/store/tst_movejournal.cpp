@@ -9,7 +9,6 @@
 #include "core/models/Timestamp.h"
 #include "core/store/MoveJournal.h"
 
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -32,19 +31,6 @@ bool exists(const QString& path)
 {
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-// Every path below `folder`, relative, sorted; folders end in "/".
-QStringList treeOf(const QString& folder)
-{
-    QStringList tree;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        tree.append(QDir(folder).relativeFilePath(info.filePath()) + (info.isDir() ? u"/"_s : QString()));
-    }
-    tree.sort();
-    return tree;
 }
 
 QStringList journalsIn(const QString& folder)
@@ -115,6 +101,88 @@ class MoveJournalTest final : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // Whatever bytes a name holds, short of a NUL, it reads back as it was written.
+    void journalsReadBackExactly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << u"plain.txt"_s;
+        QTest::newRow("blanks") << u"  two  blanks .txt "_s;
+        QTest::newRow("percent signs") << u"100% %41 %%.txt"_s;
+        QTest::newRow("tab, line feed, return") << u"a\tb\nc\rd"_s;
+        QTest::newRow("control characters") << QString::fromUtf8("a\x01\x1f\x7f" "b");
+        QTest::newRow("Chinese") << u"截屏 2026-11-24 上午10.15.png"_s;
+        QTest::newRow("emoji and a byte-order mark") << QString::fromUtf8("\xEF\xBB\xBF" "😀.md");
+    }
+
+    void journalsReadBackExactly()
+    {
+        QFETCH(QString, name);
+        Portal::FileIdentity file{7, 123456789, 42, -1500000000, std::nullopt, false};
+        Portal::FileIdentity folder{7, 99, 0, 1700000000123456789, 1700000000000000001, true};
+        MoveJournal::Contents contents;
+        contents.header = {newUuid(), MoveJournal::BatchKind::tidy, u"恢复：移动 "_s + name,
+                           QDateTime(QDate(2026, 12, 9), QTime(8, 19, 47), Qt::UTC),
+                           {{u"/desk/"_s + name, u"/portal/"_s + name + u"/"_s + name, file}}};
+        contents.moves = {{{u"/desk/"_s + name, u"/portal/"_s + name + u"/"_s + name}, file}};
+        contents.createdFolders = {{u"/portal/"_s + name, folder}};
+        const QByteArray bytes = MoveJournal::encodeHeader(contents.header)
+                                 + MoveJournal::createdFolderLine(contents.createdFolders[0])
+                                 + MoveJournal::movedLine(contents.moves[0].move, contents.moves[0].identity);
+        // One record a line, whatever the name holds.
+        QCOMPARE(bytes.count('\n'), 10);
+        const auto decoded = MoveJournal::decode(bytes);
+        QVERIFY(decoded);
+        QCOMPARE(*decoded, contents);
+    }
+
+    // A line that is not exactly as written is refused, not read some other way: the whole
+    // journal then is unusable (a start keeps it aside).
+    void journalLinesAreReadStrictly_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("as written") << QByteArray("folder /a%20b 1 2 0 3 d -") << true;
+        QTest::newRow("a birth time") << QByteArray("folder /a 1 2 0 3 d 4") << true;
+        QTest::newRow("times before 1970") << QByteArray("moved /a /b 1 2 5 -3 f -4") << true;
+        QTest::newRow("an escape of a plain byte") << QByteArray("folder /%41 1 2 0 3 d -") << false;
+        QTest::newRow("a lower-case escape") << QByteArray("folder /a%0a 1 2 0 3 d -") << false;
+        QTest::newRow("an escape cut short") << QByteArray("folder /a%2 1 2 0 3 d -") << false;
+        QTest::newRow("two blanks") << QByteArray("folder  /a 1 2 0 3 d -") << false;
+        QTest::newRow("a blank at the end") << QByteArray("folder /a 1 2 0 3 d - ") << false;
+        QTest::newRow("a field missing") << QByteArray("folder /a 1 2 0 3 d") << false;
+        QTest::newRow("a field too many") << QByteArray("folder /a 1 2 0 3 d - 5") << false;
+        QTest::newRow("a relative path") << QByteArray("folder a 1 2 0 3 d -") << false;
+        QTest::newRow("a path with ..") << QByteArray("folder /a/../b 1 2 0 3 d -") << false;
+        QTest::newRow("a path with //") << QByteArray("folder //a 1 2 0 3 d -") << false;
+        QTest::newRow("a path ending in /") << QByteArray("folder /a/ 1 2 0 3 d -") << false;
+        QTest::newRow("a NUL in a path") << QByteArray("folder /a%00b 1 2 0 3 d -") << false;
+        QTest::newRow("bytes that are not UTF-8") << QByteArray("folder /caf\xE9 1 2 0 3 d -") << false;
+        QTest::newRow("a leading zero") << QByteArray("folder /a 01 2 0 3 d -") << false;
+        QTest::newRow("a plus sign") << QByteArray("folder /a +1 2 0 3 d -") << false;
+        QTest::newRow("a negative inode") << QByteArray("folder /a 1 -2 0 3 d -") << false;
+        QTest::newRow("a negative size") << QByteArray("moved /a /b 1 2 -5 3 f -") << false;
+        QTest::newRow("a folder with a size") << QByteArray("folder /a 1 2 5 3 d -") << false;
+        QTest::newRow("another kind") << QByteArray("folder /a 1 2 0 3 l -") << false;
+        QTest::newRow("a number too large") << QByteArray("folder /a 18446744073709551616 2 0 3 d -") << false;
+        QTest::newRow("another record") << QByteArray("renamed /a /b 1 2 0 3 f -") << false;
+        QTest::newRow("a return before the line feed") << QByteArray("folder /a 1 2 0 3 d -\r") << false;
+    }
+
+    void journalLinesAreReadStrictly()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, accepted);
+        const MoveJournal::Header header{newUuid(), MoveJournal::BatchKind::other, QString(),
+                                         QDateTime(QDate(2026, 12, 9), QTime(8, 19, 47), Qt::UTC), {}};
+        // Not the last line: a last line may be one cut short.
+        const QByteArray whole = MoveJournal::encodeHeader(header) + line + "\nfolder /z 1 2 0 3 d -\n";
+        QCOMPARE(MoveJournal::decode(whole).has_value(), accepted);
+        // Cut short as the last line, it is left out and the rest stands.
+        const auto cut = MoveJournal::decode(MoveJournal::encodeHeader(header) + line);
+        QVERIFY(cut);
+        QVERIFY(cut->createdFolders.isEmpty() && cut->moves.isEmpty());
+    }
 
     // A tidy makes the folders its rules name; its undo removes them again once they are empty,
     // the redo makes them again, and the next undo removes them again. One that holds a file of
