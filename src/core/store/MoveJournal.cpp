@@ -38,30 +38,33 @@ bool needsEscape(char c)
 void appendField(QByteArray& line, QByteArrayView bytes)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
-    for (const char c : bytes) {
-        if (needsEscape(c)) {
-            const auto byte = static_cast<unsigned char>(c);
-            line += '%';
-            line += hex[byte >> 4];
-            line += hex[byte & 0xF];
-        } else {
-            line += c;
-        }
+    // Runs of plain bytes are appended whole: a tidy writes a line for each of thousands of files.
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (!needsEscape(bytes[i]))
+            continue;
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        line.append(bytes.sliced(plain, i - plain));
+        const char escape[] = {'%', hex[byte >> 4], hex[byte & 0xF]};
+        line.append(escape, 3);
+        plain = i + 1;
     }
+    line.append(bytes.sliced(plain));
 }
 
-void appendNumber(QByteArray& line, qint64 value)
+template<class T>
+void appendNumber(QByteArray& line, T value)
 {
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
     line += ' ';
-    line += QByteArray::number(value);
+    line.append(digits, written.ptr - digits);
 }
 
 void appendIdentity(QByteArray& line, const FileIdentity& identity)
 {
-    line += ' ';
-    line += QByteArray::number(identity.device);
-    line += ' ';
-    line += QByteArray::number(identity.inode);
+    appendNumber(line, identity.device);
+    appendNumber(line, identity.inode);
     appendNumber(line, identity.size);
     appendNumber(line, identity.modifiedNanoseconds);
     line += identity.isDirectory ? " d" : " f";
@@ -73,7 +76,9 @@ void appendIdentity(QByteArray& line, const FileIdentity& identity)
 
 QByteArray pathLine(const char* tag, std::initializer_list<QString> paths, const FileIdentity& identity)
 {
-    QByteArray line(tag);
+    QByteArray line;
+    line.reserve(256);
+    line += tag;
     for (const QString& path : paths) {
         line += ' ';
         appendField(line, filepaths::encoded(path));
