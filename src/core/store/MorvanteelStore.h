@@ -53,7 +53,8 @@ public:
     static constexpr int burstSaveDelayMs = 180;
 
     // Loads the state file, or quarantines an unusable one and, with seeding on, starts from the
-    // demo seed. Everything is done when the constructor returns.
+    // demo seed. Then it offers for undo what each batch of file moves that a crash cut short had
+    // moved (the journals beside the state file). Everything is done when the constructor returns.
     explicit MorvanteelStore(StoreLocations locations = {}, Seeding seeding = Seeding::enabled,
                              StoreEnvironment environment = {}, QObject* parent = nullptr);
     ~MorvanteelStore() override;

@@ -392,7 +392,8 @@ private Q_SLOTS:
                 QCOMPARE(child.readLine(), QByteArray("done\n"));
                 tidyMicroseconds = elapsed.nsecsElapsed() / 1000;
             } else if (round > 1) {
-                std::uniform_int_distribution<qint64> delay(tidyMicroseconds / 20, tidyMicroseconds * 9 / 10);
+                // Within the first half: a later tidy of the same files may well be faster.
+                std::uniform_int_distribution<qint64> delay(tidyMicroseconds / 20, tidyMicroseconds / 2);
                 std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
             }
             QVERIFY(child.processId() > 0);
