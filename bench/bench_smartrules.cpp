@@ -7,9 +7,14 @@
 // - "targetsPresent": every tidy after the first, the target folders already there and holding
 //   files, one in ten of the moved names taken already (some of them twice, "name 2.ext" too),
 //   so the plan must look up names and rename.
+// And the tidy itself: executing the plan for those 10,000 files through the store, which keeps
+// a journal of the batch beside its state file while it runs, against the engine alone
+// ("execute/store" and "execute/engine"); each iteration is undone untimed.
 #include "core/engine/PortalScan.h"
 #include "core/engine/SmartRulesEngine.h"
 #include "core/models/Uuid.h"
+#include "core/store/MorvanteelStore.h"
+#include "platform/KeyValueStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -163,6 +168,45 @@ void dryRunAgainstScan(benchmark::State& state, const QString& folder)
     state.counters["target"] = 1.5;
 }
 
+void executeTidy(benchmark::State& state, const QString& folder, bool throughStore)
+{
+    QTemporaryDir support;
+    StoreEnvironment environment;
+    environment.standardDefaults = std::make_shared<platform::MemoryKeyValueStore>();
+    MorvanteelStore store({support.filePath(u"state.json"_s), support.filePath(u"widget_snapshot.json"_s),
+                           support.filePath(u"demo"_s)},
+                          Seeding::disabled, environment);
+    const DryRunMovePlan plan =
+        SmartRulesEngine::buildDryRunPlan(QUrl::fromLocalFile(folder), benchRules(), {}, std::nullopt);
+    for (auto _ : state) {
+        if (throughStore) {
+            if (!store.executeSmartTidyPlan(plan)) {
+                state.SkipWithError("the tidy failed");
+                return;
+            }
+            state.PauseTiming();
+            const bool undone = store.undoLastFileOperation();
+            state.ResumeTiming();
+            if (!undone) {
+                state.SkipWithError("the undo failed");
+                return;
+            }
+        } else {
+            const Portal::MoveResult result = SmartRulesEngine::executePlan(plan);
+            state.PauseTiming();
+            const bool undone = result.ok() && Portal::undoTransaction(result.value().transaction).ok();
+            if (result.ok())
+                (void)Portal::removeCreatedFolders(result.value().createdFolders);
+            state.ResumeTiming();
+            if (!undone) {
+                state.SkipWithError("the tidy or its undo failed");
+                return;
+            }
+        }
+    }
+    state.counters["moves"] = double(plan.matchedMoves.size());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -189,6 +233,24 @@ int main(int argc, char** argv)
         })
             ->UseManualTime()
             ->MinTime(3.0)
+            ->Unit(benchmark::kMillisecond);
+    }
+
+    auto tidyFolder = std::make_shared<std::unique_ptr<QTemporaryDir>>();
+    for (const bool throughStore : {false, true}) {
+        const std::string name = throughStore ? "execute/store/10000" : "execute/engine/10000";
+        benchmark::RegisterBenchmark(name.c_str(), [tidyFolder, throughStore](benchmark::State& state) {
+            if (!*tidyFolder) {
+                *tidyFolder = std::make_unique<QTemporaryDir>();
+                if (!(*tidyFolder)->isValid() || !populate((*tidyFolder)->path(), 10000)) {
+                    state.SkipWithError("cannot build the fixture folder");
+                    return;
+                }
+            }
+            executeTidy(state, (*tidyFolder)->path(), throughStore);
+        })
+            ->MinTime(3.0)
+            ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
 

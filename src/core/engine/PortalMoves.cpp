@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include <dirent.h>
@@ -382,14 +381,6 @@ bool sourceVanished(const MoveError& error, const QString& source)
            && !existsNoFollow(encoded(source));
 }
 
-QString defaultLabel(const QList<MovedFilePair>& moves, const QString& destination)
-{
-    if (moves.size() == 1)
-        return QStringLiteral("移动 ") + lastComponent(moves.constFirst().originalPath);
-    return QStringLiteral("移动 ") + QString::number(moves.size()) + QStringLiteral(" 个项目到 ")
-           + lastComponent(destination);
-}
-
 void stamp(UndoTransaction& transaction, const QString& label)
 {
     transaction.id = newUuid();
@@ -482,6 +473,60 @@ bool isSameFile(const FileIdentity& now, const FileIdentity& moved)
 
 // --- the operations ------------------------------------------------------------------------
 
+QString defaultMoveLabel(const QList<MovedFilePair>& moves, const QString& destination)
+{
+    if (moves.size() == 1)
+        return QStringLiteral("移动 ") + lastComponent(moves.constFirst().originalPath);
+    return QStringLiteral("移动 ") + QString::number(moves.size()) + QStringLiteral(" 个项目到 ")
+           + lastComponent(destination);
+}
+
+int makeFolders(const QString& path, QList<CreatedFolder>& created, const MoveProgress* progress)
+{
+    // The missing levels, deepest first, up to the first that is there.
+    QStringList missing;
+    for (QString level = path; !existsNoFollow(encoded(level)); level = parentPath(level)) {
+        if (level == parentPath(level))
+            break;
+        missing.append(level);
+    }
+    for (auto level = missing.crbegin(); level != missing.crend(); ++level) {
+        const QByteArray bytes = encoded(*level);
+        if (::mkdir(bytes.constData(), 0777) != 0) {
+            const int error = errno;
+            // Made by someone else meanwhile: theirs, and usable as long as it is a folder.
+            struct stat st;
+            if (error == EEXIST && ::stat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+                continue;
+            return error;
+        }
+        const std::optional<FileIdentity> identity = identityAt(bytes);
+        // Gone already (someone removed it): nothing of ours to record.
+        if (!identity)
+            continue;
+        created.append(CreatedFolder{*level, *identity});
+        if (progress && progress->createdFolder)
+            progress->createdFolder(created.constLast());
+    }
+    return 0;
+}
+
+QStringList removeCreatedFolders(const QList<CreatedFolder>& created)
+{
+    // A level is made after the one holding it, so the reverse order empties inner folders first.
+    QStringList removed;
+    for (auto folder = created.crbegin(); folder != created.crend(); ++folder) {
+        const QByteArray bytes = encoded(folder->path);
+        const std::optional<FileIdentity> now = identityAt(bytes);
+        if (!now || !isSameFile(*now, folder->identity))
+            continue;
+        // rmdir only ever removes an empty folder: one holding anything stays, with its content.
+        if (::rmdir(bytes.constData()) == 0)
+            removed.append(folder->path);
+    }
+    return removed;
+}
+
 bool uniqueNameIn(const QString& folder, const QString& preferredFileName, QSet<QString>& reservedPaths,
                   const std::function<bool(const QString& path)>& isTaken, QString& chosenPath)
 {
@@ -549,7 +594,7 @@ Result<FileIdentity, MoveError> performSafeMove(const QUrl& from, const QUrl& to
 }
 
 MoveResult moveFiles(const QList<QUrl>& sources, const QUrl& destinationDirectory,
-                     const std::optional<QString>& label)
+                     const std::optional<QString>& label, const MoveProgress* progress)
 {
     const auto destination = standardizedPath(destinationDirectory);
     if (!destination)
@@ -611,16 +656,17 @@ MoveResult moveFiles(const QList<QUrl>& sources, const QUrl& destinationDirector
     if (planned.isEmpty())
         return concludeBatch({}, unreadable);
 
+    MoveBatch batch;
     if (!destinationExists) {
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::path(encodedDestination.toStdString()), error);
-        if (error)
-            return failed(FileSystemError{FileOperation::createFolder, error.value(), *destination});
+        if (const int error = makeFolders(*destination, batch.createdFolders, progress)) {
+            MoveBatch made;
+            made.createdFolders = std::move(batch.createdFolders);
+            return failed(FileSystemError{FileOperation::createFolder, error, *destination}, std::move(made));
+        }
     }
 
-    MoveBatch batch;
     const auto finish = [&] {
-        stamp(batch.transaction, label.value_or(defaultLabel(batch.transaction.moves, *destination)));
+        stamp(batch.transaction, label.value_or(defaultMoveLabel(batch.transaction.moves, *destination)));
         return std::move(batch);
     };
     QSet<QString> reserved;
@@ -638,6 +684,8 @@ MoveResult moveFiles(const QList<QUrl>& sources, const QUrl& destinationDirector
         }
         batch.transaction.moves.append(MovedFilePair{source, target});
         batch.identities.append(moved.value());
+        if (progress && progress->moved)
+            progress->moved(batch.transaction.moves.constLast(), moved.value());
     }
     return concludeBatch(finish(), unreadable);
 }
@@ -652,7 +700,7 @@ MoveResult concludeBatch(MoveBatch batch, const QStringList& unreadableNames)
     return batch;
 }
 
-MoveResult undoTransaction(const UndoTransaction& transaction)
+MoveResult undoTransaction(const UndoTransaction& transaction, const MoveProgress* progress)
 {
     MoveBatch inverse;
     const auto finish = [&] {
@@ -674,10 +722,8 @@ MoveResult undoTransaction(const UndoTransaction& transaction)
         const QString parent = parentPath(*former);
         const QByteArray encodedParent = encoded(parent);
         if (!presentParents.contains(parent) && !existsNoFollow(encodedParent)) {
-            std::error_code error;
-            std::filesystem::create_directories(std::filesystem::path(encodedParent.toStdString()), error);
-            if (error)
-                return failed(FileSystemError{FileOperation::createFolder, error.value(), parent}, finish());
+            if (const int error = makeFolders(parent, inverse.createdFolders, progress))
+                return failed(FileSystemError{FileOperation::createFolder, error, parent}, finish());
         }
         presentParents.insert(parent);
 
@@ -692,6 +738,8 @@ MoveResult undoTransaction(const UndoTransaction& transaction)
             return failed(moved.error(), finish());
         inverse.transaction.moves.append(MovedFilePair{*current, target});
         inverse.identities.append(moved.value());
+        if (progress && progress->moved)
+            progress->moved(inverse.transaction.moves.constLast(), moved.value());
     }
     return finish();
 }

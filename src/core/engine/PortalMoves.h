@@ -99,12 +99,30 @@ struct FileIdentity final {
 // inside it changes its time.
 [[nodiscard]] bool isSameFile(const FileIdentity& now, const FileIdentity& moved);
 
+// A folder a batch made because it was missing, with its identity right after, so that an undo
+// removes that folder and never one that someone else made later under the same name.
+struct CreatedFolder final {
+    QString path;
+    FileIdentity identity;
+
+    bool operator==(const CreatedFolder&) const = default;
+};
+
 // A batch of performed moves: the transaction, and beside it the identity of each moved file
-// at its destination (identities[i] belongs to transaction.moves[i]). Identities live only in
-// memory; they are not part of the recorded transaction.
+// at its destination (identities[i] belongs to transaction.moves[i]) and the folders the batch
+// made, every level that was missing, outermost first. Both live only in memory; they are not
+// part of the recorded transaction.
 struct MoveBatch final {
     UndoTransaction transaction;
     QList<FileIdentity> identities;
+    QList<CreatedFolder> createdFolders;
+};
+
+// Told of each step of a batch the moment it is made, for a record that must outlive a crash of
+// the caller. Either callback may be empty.
+struct MoveProgress final {
+    std::function<void(const MovedFilePair& move, const FileIdentity& identity)> moved;
+    std::function<void(const CreatedFolder& folder)> createdFolder;
 };
 
 // A batch that stopped: the error, and the moves made before it, which stay made. The
@@ -149,13 +167,31 @@ bool uniqueNameIn(const QString& folder, const QString& preferredFileName, QSet<
 // A source whose name is not exact text (filepaths::isPresentInexactItem) stays where it is: the
 // others move, and the result is then an unreadableName failure naming it, beside the
 // moves made.
+// Each move and each folder made is told to `progress` as it happens.
 [[nodiscard]] MoveResult moveFiles(const QList<QUrl>& sources, const QUrl& destinationDirectory,
-                                   const std::optional<QString>& label = std::nullopt);
+                                   const std::optional<QString>& label = std::nullopt,
+                                   const MoveProgress* progress = nullptr);
 
 // Moves the files of `transaction` back, last first, and returns the inverse transaction,
 // labelled "恢复：" + label. A pair whose file is gone is skipped; a former place that has
-// been taken meanwhile gets the next free name beside it. Redo is the inverse of the inverse.
-[[nodiscard]] MoveResult undoTransaction(const UndoTransaction& transaction);
+// been taken meanwhile gets the next free name beside it, and a former folder that is gone is
+// made again (and recorded as made). Redo is the inverse of the inverse.
+[[nodiscard]] MoveResult undoTransaction(const UndoTransaction& transaction, const MoveProgress* progress = nullptr);
+
+// Makes the folder at the standardized absolute `path` with every missing parent. Each level
+// made is appended to `created`, outermost first, and told to `progress`; a level someone else
+// made meanwhile is not. 0, or the errno of the level that could not be made.
+[[nodiscard]] int makeFolders(const QString& path, QList<CreatedFolder>& created,
+                              const MoveProgress* progress = nullptr);
+
+// Removes, deepest first, the folders of `created` (as makeFolders lists them) that are empty and
+// still the very folders that were made; a folder holding anything, or another folder that took
+// the name since, stays. Returns the paths removed.
+QStringList removeCreatedFolders(const QList<CreatedFolder>& created);
+
+// The label moveFiles gives a batch without one: "移动 " + name for one move, else "移动 " + n +
+// " 个项目到 " + the last component of `destination`.
+[[nodiscard]] QString defaultMoveLabel(const QList<MovedFilePair>& moves, const QString& destination);
 
 // How a batch ends that left the files named in `unreadableNames` alone (shown names, whose
 // bytes are not UTF-8): the batch itself when there are none; otherwise an unreadableName

@@ -18,10 +18,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include <sys/stat.h>
@@ -291,15 +289,10 @@ qint64 currentMs()
 
 // --- execution helpers ---------------------------------------------------------------------
 
-QString transactionLabel(qsizetype count)
-{
-    return QStringLiteral("智能整理 ") + QString::number(count) + QStringLiteral(" 个项目");
-}
-
 void stamp(UndoTransaction& transaction)
 {
     transaction.id = newUuid();
-    transaction.label = transactionLabel(transaction.moves.size());
+    transaction.label = executedPlanLabel(transaction.moves.size());
     transaction.timestamp = QDateTime::currentDateTimeUtc();
 }
 
@@ -597,7 +590,12 @@ DryRunMovePlan buildDryRunPlan(const QUrl& sourceDirectory, const QList<SmartRul
     return plan;
 }
 
-FolderPortalEngine::MoveResult executePlan(const DryRunMovePlan& plan)
+QString executedPlanLabel(qsizetype count)
+{
+    return QStringLiteral("智能整理 ") + QString::number(count) + QStringLiteral(" 个项目");
+}
+
+FolderPortalEngine::MoveResult executePlan(const DryRunMovePlan& plan, const FolderPortalEngine::MoveProgress* progress)
 {
     if (plan.matchedMoves.isEmpty())
         return failed(PortalOperationError::nothingMoved());
@@ -647,10 +645,8 @@ FolderPortalEngine::MoveResult executePlan(const DryRunMovePlan& plan)
         const QByteArray encodedFolder = encoded(folder);
         struct stat st;
         if (::lstat(encodedFolder.constData(), &st) != 0) {
-            std::error_code error;
-            std::filesystem::create_directories(std::filesystem::path(encodedFolder.toStdString()), error);
-            if (error)
-                return failed(FileSystemError{FileOperation::createFolder, error.value(), folder}, finish());
+            if (const int error = FolderPortalEngine::makeFolders(folder, batch.createdFolders, progress))
+                return failed(FileSystemError{FileOperation::createFolder, error, folder}, finish());
         } else if (::stat(encodedFolder.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             // A file, or a dangling symlink, where the folder should be.
             return failed(PortalOperationError::destinationNotDirectory(folder), finish());
@@ -675,6 +671,8 @@ FolderPortalEngine::MoveResult executePlan(const DryRunMovePlan& plan)
         }
         batch.transaction.moves.append(MovedFilePair{step.source, target});
         batch.identities.append(moved.value());
+        if (progress && progress->moved)
+            progress->moved(batch.transaction.moves.constLast(), moved.value());
     }
     return FolderPortalEngine::concludeBatch(finish(), unreadable);
 }

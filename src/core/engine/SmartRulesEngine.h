@@ -95,7 +95,12 @@ namespace mv::SmartRulesEngine {
 // would put a folder into itself or below itself is refused before anything moves.
 // The transaction is labelled "智能整理 " + n + " 个项目". Fails with nothingMoved when the
 // plan is empty or nothing could be moved; a failure part-way returns the error together
-// with the moves already made, which stay made and can be undone.
-[[nodiscard]] FolderPortalEngine::MoveResult executePlan(const DryRunMovePlan& plan);
+// with the moves already made, which stay made and can be undone. Each move and each folder made
+// is told to `progress` as it happens.
+[[nodiscard]] FolderPortalEngine::MoveResult executePlan(const DryRunMovePlan& plan,
+                                                         const FolderPortalEngine::MoveProgress* progress = nullptr);
+
+// The label of an executed plan that moved `count` items: "智能整理 " + count + " 个项目".
+[[nodiscard]] QString executedPlanLabel(qsizetype count);
 
 } // namespace mv::SmartRulesEngine

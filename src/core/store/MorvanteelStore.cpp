@@ -71,6 +71,7 @@ MorvanteelStore::MorvanteelStore(StoreLocations locations, Seeding seeding, Stor
     if (seeding == Seeding::enabled)
         FolderPortalEngine::populateDemoDesktopIfNeeded(QUrl::fromLocalFile(m_demoRootPath));
     loadOrSeed(seeding);
+    recoverInterruptedMoves();
     warmPortalListings();
 }
 
@@ -82,6 +83,8 @@ MorvanteelStore::~MorvanteelStore()
     if (m_snapshotHeld)
         publishHeldSnapshot();
     m_saves.reset();
+    // A normal end: the undo history goes, and with it what a crash had left on record.
+    forgetRecoveredJournals();
 }
 
 QString MorvanteelStore::defaultSupportDirectory()

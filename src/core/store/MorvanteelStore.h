@@ -6,6 +6,7 @@
 #include "core/models/MoveRecords.h"
 #include "core/models/WidgetSnapshot.h"
 #include "core/store/FileMoveOutcome.h"
+#include "core/store/MoveJournal.h"
 #include "core/store/PortalListingCache.h"
 #include "core/store/StoreEnvironment.h"
 #include "core/store/StoreRemovals.h"
@@ -53,7 +54,8 @@ public:
     static constexpr int burstSaveDelayMs = 180;
 
     // Loads the state file, or quarantines an unusable one and, with seeding on, starts from the
-    // demo seed. Everything is done when the constructor returns.
+    // demo seed. Then it offers for undo what each batch of file moves that a crash cut short had
+    // moved (the journals beside the state file). Everything is done when the constructor returns.
     explicit MorvanteelStore(StoreLocations locations = {}, Seeding seeding = Seeding::enabled,
                              StoreEnvironment environment = {}, QObject* parent = nullptr);
     ~MorvanteelStore() override;
@@ -316,6 +318,9 @@ private:
     void setUndoStack(QList<UndoTransaction> stack);
     // Moves into `folder` (a standardized absolute path) and records what moved.
     FileMoveOutcome moveFilesIntoFolder(const QList<QUrl>& files, const QString& folder);
+    // The same move with its journal and record; the status ends with `suffix` after a batch
+    // that went whole.
+    FileMoveOutcome moveJournalled(const QList<QUrl>& files, const QString& folder, const QString& suffix);
     // The same into the desktop folder, made when it is missing, for files of the user's that
     // were dropped onto one of the program's own folders.
     FileMoveOutcome moveFilesToDesktopFolder(const QList<QUrl>& files);
@@ -327,6 +332,18 @@ private:
     FileMoveOutcome recordMoveResult(const FolderPortalEngine::MoveResult& result, const QString& suffix);
     // A refusal, with its reason as the status.
     FileMoveOutcome refuseMove(const QString& reason);
+    // Runs a batch of moves with its journal beside the state file: `run` reports each step to the
+    // progress it is handed. The journal's error, and nothing run, when it cannot be written.
+    Result<FolderPortalEngine::MoveResult, platform::FileError> runJournalled(
+        MoveJournal::BatchKind kind, const QString& label, const QList<MoveJournal::PlannedMove>& planned,
+        const std::function<FolderPortalEngine::MoveResult(const FolderPortalEngine::MoveProgress*)>& run);
+    // At start: offers for undo, one entry each, what the batches a crash cut short had moved.
+    void recoverInterruptedMoves();
+    // Moves a journal that cannot be read out of the way; the path where it is kept now.
+    QString setJournalAside(const QString& path);
+    // Removes the journal of a recovered entry once nothing of that entry is left to undo.
+    void releaseRecoveredJournal(const QUuid& id);
+    void forgetRecoveredJournals();
     void setRedoStack(QList<UndoTransaction> stack);
     // The undo key's hint after an undoable action's status: "（可用 Ctrl+Z 撤销）".
     static QString undoKeyHint();
@@ -392,6 +409,11 @@ private:
     // Who each moved file of a recorded transaction is (by transaction id), so that undo and
     // redo never move a file that merely took the name since. Memory only, like the stacks.
     QHash<QUuid, QList<FolderPortalEngine::FileIdentity>> m_moveIdentities;
+    // The folders each such batch made, removed by its undo once empty. Memory only too.
+    QHash<QUuid, QList<FolderPortalEngine::CreatedFolder>> m_createdFolders;
+    // The journal of each entry recovered at start, kept on disk until the entry is undone (or the
+    // store ends normally), so that a second crash still offers it.
+    QHash<QUuid, QString> m_recoveredJournals;
     // What each deletion entry of the stacks took away (by transaction id); an entry without
     // one is a batch of moves. Memory only, like the stacks.
     QHash<QUuid, Removal> m_removals;

@@ -44,7 +44,8 @@ struct StoreEnvironment {
     std::shared_ptr<platform::WidgetReloader> widgetReloader;
     // Every file the store writes goes through this; tests stand in a full or read-only disk.
     // Saves call it from the store's saving thread, one call at a time, so what it touches
-    // is read elsewhere only after flushPendingSaves.
+    // is read elsewhere only after flushPendingSaves. The journal of a batch of file moves is
+    // written through it too, on the store's own thread, before the first move.
     std::function<std::optional<platform::FileError>(const QString& path, const QByteArray& bytes)> writeFile =
         platform::writeFileAtomically;
     // The primary screen's work area (what panels and docks leave of it), in model coordinates,

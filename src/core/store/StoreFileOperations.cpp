@@ -3,31 +3,46 @@
 // Every path that moves files ends in recordFileOperation, so the stack discipline, the status
 // line and the save cannot differ between them. Undo and redo only move a file that is still
 // the one that was moved: its identity, taken when it arrived, is kept beside the transaction
-// (in memory, like the stacks) and compared before anything moves back.
+// (in memory, like the stacks) and compared before anything moves back. The folders a batch made
+// are kept beside it the same way, and go again with its undo once they are empty.
+//
+// Every batch the store runs keeps a journal beside the state file while it runs (MoveJournal):
+// a crash part-way leaves what moved on record, and the next start offers it for undo.
 #include "core/store/MorvanteelStore.h"
 
 #include "base/FilePaths.h"
 #include "core/engine/PortalScan.h"
 #include "core/engine/SmartRulesEngine.h"
 #include "core/models/PlatformWords.h"
+#include "core/models/Timestamp.h"
+#include "core/models/Uuid.h"
+#include "core/store/MoveJournal.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 
 namespace mv {
 
 namespace {
 
+using FolderPortalEngine::CreatedFolder;
 using FolderPortalEngine::FileIdentity;
 using FolderPortalEngine::MoveBatch;
+using FolderPortalEngine::MoveResult;
+using MoveJournal::BatchKind;
+using MoveJournal::PlannedMove;
 
 const QString unboundMessage = QStringLiteral("当前围栏未绑定文件夹传送门。");
 const QString nothingToUndoMessage = QStringLiteral("没有可撤销的文件移动记录。");
@@ -44,20 +59,24 @@ QString partialSuffix(const QString& undoHint, const FolderPortalEngine::MoveErr
     return undoHint + u'；' + FolderPortalEngine::errorDescription(error);
 }
 
-// Said after an undo or redo that left files alone: they are no longer the files the move put there.
-QString skippedNote(qsizetype skipped)
+// Said after an undo or redo that left files alone: they are no longer the files the move put
+// there. The first few are named, so that the user knows what to look for.
+QString skippedNote(const QStringList& skipped)
 {
-    if (skipped == 0)
+    if (skipped.isEmpty())
         return QString();
-    return QStringLiteral("（跳过 ") + QString::number(skipped) + QStringLiteral(" 个已被移走、替换或改动的项目）");
+    constexpr qsizetype named = 3;
+    return QStringLiteral("（跳过 ") + QString::number(skipped.size()) + QStringLiteral(" 个已被移走、替换或改动的项目：")
+           + skipped.first(std::min(named, skipped.size())).join(u'、')
+           + (skipped.size() > named ? QStringLiteral(" 等") : QString()) + u'）';
 }
 
 // The part of a recorded transaction that may run: the pairs whose destination still holds the
-// file that was moved there, with their identities. The rest are counted and left alone.
+// file that was moved there, with their identities. The rest are left alone, and named.
 struct Checked {
     UndoTransaction runnable;
     QList<FileIdentity> identities;
-    qsizetype skipped = 0;
+    QStringList skipped; // the names of the files left where they are
 };
 
 Checked checkIdentities(const UndoTransaction& transaction, const QList<FileIdentity>& identities)
@@ -73,7 +92,7 @@ Checked checkIdentities(const UndoTransaction& transaction, const QList<FileIden
             checked.runnable.moves.append(pair);
             checked.identities.append(identities[i]);
         } else {
-            ++checked.skipped;
+            checked.skipped.append(filepaths::lastComponent(pair.destinationPath));
         }
     }
     return checked;
@@ -99,6 +118,24 @@ Checked leftOver(const Checked& checked, const UndoTransaction& partialInverse)
     return rest;
 }
 
+// The moves a reversal of `checked` is about to make, for its journal.
+QList<PlannedMove> plannedReversal(const Checked& checked)
+{
+    QList<PlannedMove> planned;
+    planned.reserve(checked.runnable.moves.size());
+    for (qsizetype i = 0; i < checked.runnable.moves.size(); ++i) {
+        const MovedFilePair& pair = checked.runnable.moves[i];
+        planned.append(PlannedMove{pair.destinationPath, pair.originalPath, checked.identities[i]});
+    }
+    return planned;
+}
+
+// The status of a batch that did not start because its journal could not be written.
+QString journalRefusal(const platform::FileError& error)
+{
+    return QStringLiteral("无法写入文件移动记录，未移动任何文件：") + error.errorDescription();
+}
+
 } // namespace
 
 QString MorvanteelStore::undoKeyHint()
@@ -115,6 +152,8 @@ std::optional<UndoTransaction> MorvanteelStore::recordFileOperation(const Folder
     UndoTransaction transaction = batch.transaction;
     transaction.timestamp = m_environment.now();
     m_moveIdentities.insert(transaction.id, batch.identities);
+    if (!batch.createdFolders.isEmpty())
+        m_createdFolders.insert(transaction.id, batch.createdFolders);
 
     QList<UndoTransaction> undo = m_undoStack;
     undo.append(transaction);
@@ -161,7 +200,140 @@ FileMoveOutcome MorvanteelStore::moveFilesIntoFolder(const QList<QUrl>& files, c
     // A folder that is gone is not made again under the user's hands: the drop is refused.
     if (!FolderPortalEngine::isBoundFolder(folder))
         return refuseMove(FolderPortalEngine::PortalOperationError::destinationNotDirectory(folder).errorDescription());
-    return recordMoveResult(FolderPortalEngine::moveFiles(files, QUrl::fromLocalFile(folder)), undoKeyHint());
+    return moveJournalled(files, folder, undoKeyHint());
+}
+
+FileMoveOutcome MorvanteelStore::moveJournalled(const QList<QUrl>& files, const QString& folder, const QString& suffix)
+{
+    // Each file is expected under its own name in the folder, or a free name beside it.
+    QList<PlannedMove> planned;
+    QSet<QString> seen;
+    for (const QUrl& url : files) {
+        const std::optional<QString> source = filepaths::standardizedPath(url);
+        if (!source || seen.contains(*source))
+            continue;
+        seen.insert(*source);
+        if (const auto identity = FolderPortalEngine::fileIdentity(*source))
+            planned.append(PlannedMove{*source, filepaths::joined(folder, filepaths::lastComponent(*source)), *identity});
+    }
+    const auto result = runJournalled(BatchKind::other, QString(), planned, [&](const FolderPortalEngine::MoveProgress* progress) {
+        return FolderPortalEngine::moveFiles(files, QUrl::fromLocalFile(folder), std::nullopt, progress);
+    });
+    if (!result)
+        return refuseMove(journalRefusal(result.error()));
+    return recordMoveResult(result.value(), suffix);
+}
+
+Result<MoveResult, platform::FileError> MorvanteelStore::runJournalled(
+    MoveJournal::BatchKind kind, const QString& label, const QList<MoveJournal::PlannedMove>& planned,
+    const std::function<MoveResult(const FolderPortalEngine::MoveProgress*)>& run)
+{
+    // Nothing is there to move: nothing to keep a record of.
+    if (planned.isEmpty())
+        return run(nullptr);
+    const QUuid batchID = newUuid();
+    const QString path = QFileInfo(m_persistencePath).dir().filePath(MoveJournal::fileName(batchID));
+    auto journal = MoveJournal::Writer::begin(path, {batchID, kind, label, m_environment.now(), planned},
+                                              m_environment.writeFile);
+    if (!journal)
+        return journal.error();
+    const FolderPortalEngine::MoveProgress progress = journal.value()->progress();
+    MoveResult result = run(&progress);
+    journal.value()->finish();
+    return result;
+}
+
+void MorvanteelStore::recoverInterruptedMoves()
+{
+    const QDir folder = QFileInfo(m_persistencePath).dir();
+    QStringList said;
+    struct Interrupted {
+        QString path;
+        MoveJournal::Contents contents;
+    };
+    QList<Interrupted> interrupted;
+    const QStringList names = folder.entryList({QStringLiteral("moves-*.journal")}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        const std::optional<QUuid> batch = MoveJournal::batchOfFileName(name);
+        if (!batch)
+            continue;
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        std::optional<MoveJournal::Contents> contents;
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            if (file.error() == QFileDevice::NoError)
+                contents = MoveJournal::decode(bytes);
+        }
+        if (contents && contents->header.batchID == *batch) {
+            interrupted.append({path, std::move(*contents)});
+            continue;
+        }
+        // Never trusted, never thrown away: kept aside for whoever wants to look.
+        said.append(QStringLiteral("上次中断的文件移动记录无法读取，已保留为 ") + setJournalAside(path));
+    }
+    std::stable_sort(interrupted.begin(), interrupted.end(), [](const Interrupted& a, const Interrupted& b) {
+        return a.contents.header.startedAt < b.contents.header.startedAt;
+    });
+
+    QList<UndoTransaction> undo = m_undoStack;
+    for (const Interrupted& journal : std::as_const(interrupted)) {
+        const MoveBatch batch = MoveJournal::verifiedMoves(journal.contents);
+        if (batch.transaction.moves.isEmpty()) {
+            // Nothing to undo; only the folders made before the first move, once more empty.
+            (void)FolderPortalEngine::removeCreatedFolders(batch.createdFolders);
+            (void)::unlink(filepaths::encoded(journal.path).constData());
+            continue;
+        }
+        const UndoTransaction& transaction = batch.transaction;
+        m_moveIdentities.insert(transaction.id, batch.identities);
+        if (!batch.createdFolders.isEmpty())
+            m_createdFolders.insert(transaction.id, batch.createdFolders);
+        // Kept until the entry is undone, so that another crash before then still offers it.
+        m_recoveredJournals.insert(transaction.id, journal.path);
+        undo.append(transaction);
+        said.append((journal.contents.header.kind == BatchKind::tidy ? QStringLiteral("上次整理被中断：已移动 ")
+                                                                      : QStringLiteral("上次移动被中断：已移动 "))
+                    + QString::number(transaction.moves.size()) + QStringLiteral(" 个项目（可撤销）"));
+    }
+    setUndoStack(std::move(undo));
+    if (!said.isEmpty())
+        setLastStatusMessage(said.join(u'；'));
+}
+
+QString MorvanteelStore::setJournalAside(const QString& path)
+{
+    const QString stamp = formatTimestamp(m_environment.now()).value_or(QString()).replace(u':', u'-');
+    const QDir folder = QFileInfo(path).dir();
+    for (int n = 1;; ++n) {
+        const QString suffix = n == 1 ? QString() : u' ' + QString::number(n);
+        const QString target = folder.filePath(QStringLiteral("broken-moves-") + stamp + suffix + QStringLiteral(".journal"));
+        if (filepaths::existsNoFollow(target))
+            continue;
+        // Where it cannot be moved it stays as it is, and is named there.
+        if (!FolderPortalEngine::performSafeMove(QUrl::fromLocalFile(path), QUrl::fromLocalFile(target)))
+            return path;
+        return target;
+    }
+}
+
+void MorvanteelStore::releaseRecoveredJournal(const QUuid& id)
+{
+    const auto journal = m_recoveredJournals.constFind(id);
+    if (journal == m_recoveredJournals.constEnd())
+        return;
+    // A part that did not go back is still on the stack, under the same id.
+    if (std::any_of(m_undoStack.cbegin(), m_undoStack.cend(), [&](const UndoTransaction& t) { return t.id == id; }))
+        return;
+    (void)::unlink(filepaths::encoded(*journal).constData());
+    m_recoveredJournals.erase(journal);
+}
+
+void MorvanteelStore::forgetRecoveredJournals()
+{
+    for (const QString& path : std::as_const(m_recoveredJournals))
+        (void)::unlink(filepaths::encoded(path).constData());
+    m_recoveredJournals.clear();
 }
 
 FileMoveOutcome MorvanteelStore::moveFilesToDesktopFolder(const QList<QUrl>& files)
@@ -176,8 +348,7 @@ FileMoveOutcome MorvanteelStore::moveFilesToDesktopFolder(const QList<QUrl>& fil
     if (!FolderPortalEngine::isBoundFolder(desktop))
         return refuseMove(FolderPortalEngine::PortalOperationError::destinationNotDirectory(desktop).errorDescription());
     const QString whereTheyWent = QStringLiteral("（演示文件夹不在桌面上，已放到桌面文件夹 ") + desktop + u'）';
-    return recordMoveResult(FolderPortalEngine::moveFiles(files, QUrl::fromLocalFile(desktop)),
-                            whereTheyWent + undoKeyHint());
+    return moveJournalled(files, desktop, whereTheyWent + undoKeyHint());
 }
 
 FileMoveOutcome MorvanteelStore::refuseMove(const QString& reason)
@@ -210,7 +381,24 @@ DryRunMovePlan MorvanteelStore::buildSmartTidyDryRun(const std::optional<QString
 
 bool MorvanteelStore::executeSmartTidyPlan(const DryRunMovePlan& plan)
 {
-    return recordMoveResult(SmartRulesEngine::executePlan(plan), tidySuffix()).moved();
+    QList<PlannedMove> planned;
+    planned.reserve(plan.matchedMoves.size());
+    for (const DryRunMoveItem& item : plan.matchedMoves) {
+        const auto source = filepaths::standardizedPath(item.sourcePath);
+        const auto destination = filepaths::standardizedPath(item.proposedDestinationPath);
+        if (!source || !destination)
+            continue;
+        if (const auto identity = FolderPortalEngine::fileIdentity(*source))
+            planned.append(PlannedMove{*source, *destination, *identity});
+    }
+    const auto result = runJournalled(BatchKind::tidy, QString(), planned, [&](const FolderPortalEngine::MoveProgress* progress) {
+        return SmartRulesEngine::executePlan(plan, progress);
+    });
+    if (!result) {
+        setLastStatusMessage(journalRefusal(result.error()));
+        return false;
+    }
+    return recordMoveResult(result.value(), tidySuffix()).moved();
 }
 
 namespace {
@@ -220,28 +408,63 @@ namespace {
 struct Reversal {
     QList<UndoTransaction> from;
     QList<UndoTransaction> to;
-    qsizetype skipped = 0;
+    QStringList skipped;
     std::optional<FolderPortalEngine::MoveError> error;
+    // Why nothing was tried (the journal could not be written); the stacks are as they were.
+    std::optional<platform::FileError> refusal;
     bool movedSome = false;
     QString label; // of the reversed transaction
 };
 
-Reversal reverseNewest(QList<UndoTransaction> from, QList<UndoTransaction> to,
-                       QHash<QUuid, QList<FileIdentity>>& identities, const QDateTime& now)
+// Runs a batch with its journal, as MorvanteelStore::runJournalled does.
+using Journalled = std::function<Result<MoveResult, platform::FileError>(
+    BatchKind, const QString& label, const QList<PlannedMove>&,
+    const std::function<MoveResult(const FolderPortalEngine::MoveProgress*)>&)>;
+
+// The stacks' entries keep beside them, by id, who each moved file is and which folders the
+// batch made.
+struct Kept {
+    QHash<QUuid, QList<FileIdentity>>& identities;
+    QHash<QUuid, QList<CreatedFolder>>& folders;
+};
+
+// The reversal runs with its journal, labelled `journalLabel`: should it be cut short, the next
+// start offers to move the files back where the entry had them.
+Reversal reverseNewest(QList<UndoTransaction> from, QList<UndoTransaction> to, Kept kept, const QDateTime& now,
+                       const QString& journalLabel, const Journalled& journalled)
 {
     Reversal reversal;
-    const UndoTransaction transaction = from.takeLast();
+    const UndoTransaction transaction = from.constLast();
     reversal.label = transaction.label;
-    const Checked checked = checkIdentities(transaction, identities.take(transaction.id));
+    const Checked checked = checkIdentities(transaction, kept.identities.value(transaction.id));
     reversal.skipped = checked.skipped;
 
-    const auto result = FolderPortalEngine::undoTransaction(checked.runnable);
+    const auto ran = journalled(BatchKind::other, journalLabel, plannedReversal(checked),
+                                [&](const FolderPortalEngine::MoveProgress* progress) {
+                                    return FolderPortalEngine::undoTransaction(checked.runnable, progress);
+                                });
+    if (!ran) {
+        reversal.refusal = ran.error();
+        reversal.from = std::move(from);
+        reversal.to = std::move(to);
+        return reversal;
+    }
+    from.removeLast();
+    kept.identities.remove(transaction.id);
+    const MoveResult& result = ran.value();
     const MoveBatch* inverse = result ? &result.value() : &result.error().completed;
+    // The folders the batch made go with it once the files are out of them; one that still holds
+    // anything stays, with the part of the batch that stays.
+    QList<CreatedFolder> made = kept.folders.take(transaction.id);
+    const QStringList removed = FolderPortalEngine::removeCreatedFolders(made);
+    made.removeIf([&](const CreatedFolder& folder) { return removed.contains(folder.path); });
     if (!result) {
         reversal.error = result.error().error;
         const Checked rest = leftOver(checked, inverse->transaction);
         if (!rest.runnable.moves.isEmpty()) {
-            identities.insert(rest.runnable.id, rest.identities);
+            kept.identities.insert(rest.runnable.id, rest.identities);
+            if (!made.isEmpty())
+                kept.folders.insert(rest.runnable.id, made);
             from.append(rest.runnable);
         }
     }
@@ -254,7 +477,9 @@ Reversal reverseNewest(QList<UndoTransaction> from, QList<UndoTransaction> to,
         // pile up with every undo and redo ("撤销：恢复：恢复：…").
         reversed.label = transaction.label;
         reversed.timestamp = now;
-        identities.insert(reversed.id, inverse->identities);
+        kept.identities.insert(reversed.id, inverse->identities);
+        if (!inverse->createdFolders.isEmpty())
+            kept.folders.insert(reversed.id, inverse->createdFolders);
         to.append(std::move(reversed));
     }
     reversal.from = std::move(from);
@@ -274,9 +499,17 @@ bool MorvanteelStore::undoLastFileOperation()
         return undoRemoval();
     if (m_trashedItems.contains(m_undoStack.last().id))
         return undoTrash();
-    Reversal reversal = reverseNewest(m_undoStack, m_redoStack, m_moveIdentities, m_environment.now());
+    const QUuid undoneID = m_undoStack.constLast().id;
+    Reversal reversal = reverseNewest(m_undoStack, m_redoStack, {m_moveIdentities, m_createdFolders}, m_environment.now(),
+                                      QStringLiteral("恢复：") + m_undoStack.constLast().label,
+                                      std::bind_front(&MorvanteelStore::runJournalled, this));
+    if (reversal.refusal) {
+        setLastStatusMessage(QStringLiteral("撤销失败：") + journalRefusal(*reversal.refusal));
+        return false;
+    }
     setUndoStack(std::move(reversal.from));
     setRedoStack(std::move(reversal.to));
+    releaseRecoveredJournal(undoneID);
     if (reversal.error) {
         setLastStatusMessage(QStringLiteral("撤销失败：") + FolderPortalEngine::errorDescription(*reversal.error)
                              + skippedNote(reversal.skipped));
@@ -300,7 +533,12 @@ bool MorvanteelStore::redoLastFileOperation()
     if (m_trashedItems.contains(m_redoStack.last().id))
         return redoTrash();
     // Redo reverses the inverse; the rest of the redo stack stays for further redos.
-    Reversal reversal = reverseNewest(m_redoStack, m_undoStack, m_moveIdentities, m_environment.now());
+    Reversal reversal = reverseNewest(m_redoStack, m_undoStack, {m_moveIdentities, m_createdFolders}, m_environment.now(),
+                                      m_redoStack.constLast().label, std::bind_front(&MorvanteelStore::runJournalled, this));
+    if (reversal.refusal) {
+        setLastStatusMessage(QStringLiteral("重做失败：") + journalRefusal(*reversal.refusal));
+        return false;
+    }
     setRedoStack(std::move(reversal.from));
     setUndoStack(std::move(reversal.to));
     if (reversal.error) {

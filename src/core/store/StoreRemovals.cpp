@@ -410,6 +410,7 @@ void MorvanteelStore::forgetRedoEntries()
 {
     for (const UndoTransaction& dropped : std::as_const(m_redoStack)) {
         m_moveIdentities.remove(dropped.id);
+        m_createdFolders.remove(dropped.id);
         m_removals.remove(dropped.id);
         m_trashedItems.remove(dropped.id);
     }

@@ -161,6 +161,9 @@ private Q_SLOTS:
     void sameFileRules_data();
     void sameFileRules();
     void identityCarriesBirthTime();
+    void batchesRecordTheFoldersTheyMake();
+    void createdFoldersGoOnlyEmptyAndTheSame_data();
+    void createdFoldersGoOnlyEmptyAndTheSame();
 };
 
 void PortalMovesTest::uniqueName_data()
@@ -1025,6 +1028,125 @@ void PortalMovesTest::identityCarriesBirthTime()
     QVERIFY2(moved.ok(), qPrintable(describe(moved)));
     QCOMPARE(moved.value().identities.size(), 1);
     QCOMPARE(moved.value().identities[0], *before);
+}
+
+// A drop into a missing folder and an undo into a folder that has gone record every level they
+// make, outermost first, with its identity, and report it as they go, as they report each move.
+void PortalMovesTest::batchesRecordTheFoldersTheyMake()
+{
+    QTemporaryDir dir;
+    makeFolder(dir.filePath(u"desk/inner"_s));
+    writeFile(dir.filePath(u"desk/inner/a.txt"_s), "a");
+    writeFile(dir.filePath(u"desk/b.txt"_s), "b");
+
+    QList<CreatedFolder> reportedFolders;
+    QList<MovedFilePair> reportedMoves;
+    QList<FileIdentity> reportedIdentities;
+    const MoveProgress progress{
+        [&](const MovedFilePair& move, const FileIdentity& identity) {
+            reportedMoves.append(move);
+            reportedIdentities.append(identity);
+        },
+        [&](const CreatedFolder& folder) { reportedFolders.append(folder); },
+    };
+    const auto pathsOf = [](const QList<CreatedFolder>& folders) {
+        QStringList paths;
+        for (const CreatedFolder& folder : folders) {
+            paths.append(folder.path);
+            // A folder's times change with every entry made in it; it is still that folder.
+            if (const auto now = fileIdentity(folder.path); !now || !isSameFile(*now, folder.identity))
+                paths.append(u"<not that folder>"_s);
+        }
+        return paths;
+    };
+
+    const MoveResult moved = moveFiles(urls({dir.filePath(u"desk/inner/a.txt"_s), dir.filePath(u"desk/b.txt"_s)}),
+                                       QUrl::fromLocalFile(dir.filePath(u"new/deeper/deepest"_s)), std::nullopt, &progress);
+    QVERIFY2(moved.ok(), qPrintable(describe(moved)));
+    QCOMPARE(pathsOf(moved.value().createdFolders),
+             (QStringList{dir.filePath(u"new"_s), dir.filePath(u"new/deeper"_s), dir.filePath(u"new/deeper/deepest"_s)}));
+    QCOMPARE(reportedFolders, moved.value().createdFolders);
+    QCOMPARE(reportedMoves, moved.value().transaction.moves);
+    QCOMPARE(reportedIdentities, moved.value().identities);
+
+    // Into a folder that is there, nothing is made.
+    writeFile(dir.filePath(u"desk/c.txt"_s), "c");
+    const MoveResult into = moveFiles(urls({dir.filePath(u"desk/c.txt"_s)}), QUrl::fromLocalFile(dir.filePath(u"new"_s)));
+    QVERIFY2(into.ok(), qPrintable(describe(into)));
+    QVERIFY(into.value().createdFolders.isEmpty());
+
+    // The undo makes again the folders that went meanwhile, and only those.
+    QVERIFY(QDir(dir.filePath(u"desk"_s)).removeRecursively());
+    reportedFolders.clear();
+    reportedMoves.clear();
+    reportedIdentities.clear();
+    const MoveResult undone = undoTransaction(moved.value().transaction, &progress);
+    QVERIFY2(undone.ok(), qPrintable(describe(undone)));
+    QCOMPARE(pathsOf(undone.value().createdFolders), (QStringList{dir.filePath(u"desk"_s), dir.filePath(u"desk/inner"_s)}));
+    QCOMPARE(reportedFolders, undone.value().createdFolders);
+    QCOMPARE(reportedMoves, undone.value().transaction.moves);
+    QCOMPARE(reportedIdentities, undone.value().identities);
+    QCOMPARE(readFile(dir.filePath(u"desk/inner/a.txt"_s)), QByteArray("a"));
+
+    // A folder that cannot be made is the batch's error, and nothing is recorded for it.
+    writeFile(dir.filePath(u"plain"_s), "a file");
+    QList<CreatedFolder> made;
+    QCOMPARE(makeFolders(dir.filePath(u"plain/sub"_s), made), ENOTDIR);
+    QVERIFY(made.isEmpty());
+}
+
+void PortalMovesTest::createdFoldersGoOnlyEmptyAndTheSame_data()
+{
+    // The batch made "made" and "made/inner"; then something happens to them before the undo.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("removed"); // relative, in the order removed
+    QTest::addColumn<QStringList>("left");    // relative paths still there afterwards
+    QTest::newRow("both empty") << u"none"_s << QStringList{u"made/inner"_s, u"made"_s} << QStringList{};
+    QTest::newRow("a file left in the inner one")
+        << u"file inside"_s << QStringList{} << QStringList{u"made"_s, u"made/inner"_s, u"made/inner/kept.txt"_s};
+    QTest::newRow("a file beside the inner one")
+        << u"file beside"_s << QStringList{u"made/inner"_s} << QStringList{u"made"_s, u"made/kept.txt"_s};
+    QTest::newRow("another folder took the inner name")
+        << u"replaced"_s << QStringList{} << QStringList{u"made"_s, u"made/inner"_s, u"elsewhere"_s};
+    QTest::newRow("a file took the inner name") << u"file at"_s << QStringList{} << QStringList{u"made"_s, u"made/inner"_s};
+    QTest::newRow("the inner one is gone") << u"gone"_s << QStringList{u"made"_s} << QStringList{};
+}
+
+void PortalMovesTest::createdFoldersGoOnlyEmptyAndTheSame()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, left);
+    QTemporaryDir dir;
+    QList<CreatedFolder> made;
+    QCOMPARE(makeFolders(dir.filePath(u"made/inner"_s), made), 0);
+    QCOMPARE(made.size(), 2);
+    const QString inner = dir.filePath(u"made/inner"_s);
+    if (change == u"file inside") {
+        writeFile(inner + u"/kept.txt"_s, "kept");
+    } else if (change == u"file beside") {
+        writeFile(dir.filePath(u"made/kept.txt"_s), "kept");
+    } else if (change == u"replaced") {
+        // Moved away while a new one takes the name: the two are different folders.
+        QCOMPARE(::rename(enc(inner).constData(), enc(dir.filePath(u"elsewhere"_s)).constData()), 0);
+        makeFolder(inner);
+    } else if (change == u"file at") {
+        QVERIFY(QDir().rmdir(inner));
+        writeFile(inner, "a file");
+    } else if (change == u"gone") {
+        QVERIFY(QDir().rmdir(inner));
+    }
+
+    QStringList expected;
+    for (const QString& path : std::as_const(removed))
+        expected.append(dir.filePath(path));
+    QCOMPARE(removeCreatedFolders(made), expected);
+    for (const QString& path : std::as_const(left))
+        QVERIFY2(exists(dir.filePath(path)), qPrintable(path));
+    for (const QString& path : {u"made"_s, u"made/inner"_s}) {
+        if (!left.contains(path))
+            QVERIFY2(!exists(dir.filePath(path)), qPrintable(path));
+    }
 }
 
 QTEST_GUILESS_MAIN(PortalMovesTest)

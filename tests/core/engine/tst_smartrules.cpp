@@ -178,6 +178,7 @@ private Q_SLOTS:
     void executeNothingToMove();
     void executeFailurePartWayKeepsRecord();
     void executeMoveRefusedPartWay();
+    void executeRecordsTheFoldersItMakes();
     void folderIntoItself();
     void tildeAndRelativeTargets();
 
@@ -791,6 +792,52 @@ void SmartRulesTest::executeAfterChangesThenUndo()
     }
     QCOMPARE(readFile(desk + u"/工作文档/report.pdf"_s), QByteArray("older report"));
     QCOMPARE(readFile(desk + u"/工作文档/report 2.pdf"_s), QByteArray("taken meanwhile"));
+}
+
+// Every level of a destination that was missing is recorded as made, outermost first, with its
+// identity, and reported as it is made; a destination that was there is not. Each move is
+// reported as it is made, with the identity the batch keeps.
+void SmartRulesTest::executeRecordsTheFoldersItMakes()
+{
+    const QString desk = makeFolder(u"made-desk"_s);
+    QVERIFY(QDir().mkpath(desk + u"/texts"_s));
+    for (const QString& name : {u"a.txt"_s, u"b.png"_s, u"c.md"_s})
+        QVERIFY(writeFile(desk + u'/' + name, name.toUtf8()));
+    const QList<SmartRule> rules{
+        rule(u"text"_s, 1, RuleMatchMode::any, {condition(RuleConditionField::fileExtension, u"txt"_s)}, desk + u"/texts"_s),
+        rule(u"image"_s, 2, RuleMatchMode::any, {condition(RuleConditionField::fileExtension, u"png"_s)},
+             desk + u"/media/images"_s),
+        rule(u"notes"_s, 3, RuleMatchMode::any, {condition(RuleConditionField::fileExtension, u"md"_s)},
+             desk + u"/media/notes"_s),
+    };
+    const DryRunMovePlan plan = Engine::buildDryRunPlan(QUrl::fromLocalFile(desk), rules, {}, std::nullopt);
+    QCOMPARE(plan.matchedMoves.size(), 3);
+
+    QList<MovedFilePair> reportedMoves;
+    QList<Portal::FileIdentity> reportedIdentities;
+    QList<Portal::CreatedFolder> reportedFolders;
+    const Portal::MoveProgress progress{
+        [&](const MovedFilePair& move, const Portal::FileIdentity& identity) {
+            reportedMoves.append(move);
+            reportedIdentities.append(identity);
+        },
+        [&](const Portal::CreatedFolder& folder) { reportedFolders.append(folder); },
+    };
+    const Portal::MoveResult result = Engine::executePlan(plan, &progress);
+    QVERIFY2(result.ok(), result.ok() ? "" : qPrintable(describe(result.error().error)));
+    const QList<Portal::CreatedFolder>& made = result.value().createdFolders;
+    QStringList madePaths;
+    for (const Portal::CreatedFolder& folder : made) {
+        madePaths.append(folder.path);
+        const auto now = Portal::fileIdentity(folder.path);
+        QVERIFY(now && Portal::isSameFile(*now, folder.identity));
+        QVERIFY(folder.identity.isDirectory);
+    }
+    // The plan lists b.png before c.md: media is made once, for the first of them.
+    QCOMPARE(madePaths, (QStringList{desk + u"/media"_s, desk + u"/media/images"_s, desk + u"/media/notes"_s}));
+    QCOMPARE(reportedFolders, made);
+    QCOMPARE(reportedMoves, result.value().transaction.moves);
+    QCOMPARE(reportedIdentities, result.value().identities);
 }
 
 // An empty plan, and a plan whose sources have all gone, move nothing and say so.

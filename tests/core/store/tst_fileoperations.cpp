@@ -8,7 +8,6 @@
 #include "core/engine/SmartRulesEngine.h"
 #include "core/models/Uuid.h"
 
-#include <QDirIterator>
 #include <QSignalSpy>
 
 #include <cerrno>
@@ -75,19 +74,6 @@ struct World : TwoWorkspaceStore {
     int saves() const { return reloader->requestCount(); }
     QString status() const { return store->lastStatusMessage().value_or(u"<none>"_s); }
 };
-
-// Every path below `folder`, relative, sorted; folders end in "/".
-QStringList treeOf(const QString& folder)
-{
-    QStringList tree;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        tree.append(QDir(folder).relativeFilePath(info.filePath()) + (info.isDir() ? u"/"_s : QString()));
-    }
-    tree.sort();
-    return tree;
-}
 
 // Removes the file at `path` and makes another there with `bytes` until the file system hands
 // it the inode the removed one had, then gives it the removed one's modification time: a file
@@ -334,7 +320,7 @@ private Q_SLOTS:
         }
 
         QVERIFY(w.store->undoLastFileOperation());
-        QCOMPARE(w.status(), u"已撤销：移动 2 个项目到 portal（跳过 1 个已被移走、替换或改动的项目）"_s);
+        QCOMPARE(w.status(), u"已撤销：移动 2 个项目到 portal（跳过 1 个已被移走、替换或改动的项目：a.txt）"_s);
         QCOMPARE(w.read(u"desk/b.txt"_s), QByteArray("b"));
         QVERIFY(!exists(w.path(u"desk/a.txt"_s)));
         if (leftInPortal.isEmpty())
@@ -397,7 +383,7 @@ private Q_SLOTS:
             QCOMPARE(StoreFixture::readFile(there), QByteArray("original a, edited"));
             QVERIFY(!exists(here));
         } else {
-            QCOMPARE(w.status(), done + u"（跳过 1 个已被移走、替换或改动的项目）"_s);
+            QCOMPARE(w.status(), done + u"（跳过 1 个已被移走、替换或改动的项目：a.txt）"_s);
             QCOMPARE(StoreFixture::readFile(here), QByteArray("imposter a"));
             QVERIFY(!exists(there));
         }
@@ -420,7 +406,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(w.path(u"portal/a.txt"_s)));
 
         QVERIFY(w.store->undoLastFileOperation());
-        QCOMPARE(w.status(), u"已撤销：移动 a.txt（跳过 1 个已被移走、替换或改动的项目）"_s);
+        QCOMPARE(w.status(), u"已撤销：移动 a.txt（跳过 1 个已被移走、替换或改动的项目：a.txt）"_s);
         QVERIFY(w.store->undoStack().isEmpty());
         QCOMPARE(w.store->redoStack().size(), 1);
         QVERIFY(w.store->redoStack().first().moves.isEmpty());
@@ -438,7 +424,7 @@ private Q_SLOTS:
         QCOMPARE(::rename(QFile::encodeName(w.path(u"other.txt"_s)).constData(),
                           QFile::encodeName(w.path(u"desk/a.txt"_s)).constData()), 0);
         QVERIFY(w.store->redoLastFileOperation());
-        QCOMPARE(w.status(), u"已重做（跳过 1 个已被移走、替换或改动的项目）"_s);
+        QCOMPARE(w.status(), u"已重做（跳过 1 个已被移走、替换或改动的项目：a.txt）"_s);
         QCOMPARE(w.read(u"desk/a.txt"_s), QByteArray("other"));
         QVERIFY(!exists(w.path(u"portal/a.txt"_s)));
     }

@@ -215,8 +215,9 @@ private Q_SLOTS:
 
         fixture.click(fixture.page->undoButton());
         QCOMPARE(fixture.filesIn(fixture.source()), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.png"_s}));
-        QCOMPARE(fixture.filesIn(archive), QStringList());
-        QCOMPARE(fixture.badges(), (QStringList{u"扫描 4"_s, u"拟移动 2"_s, u"跳过 2"_s}));
+        QVERIFY(!QFileInfo::exists(archive));
+        // The folder the tidy made went with its undo: the source is as it was before.
+        QCOMPARE(fixture.badges(), (QStringList{u"扫描 3"_s, u"拟移动 2"_s, u"跳过 1"_s}));
         QVERIFY(!fixture.emptyStateShown());
         QCOMPARE(fixture.page->undoButton()->title(), u"撤销 (0)"_s);
         QCOMPARE(fixture.page->redoButton()->title(), u"重做 (1)"_s);

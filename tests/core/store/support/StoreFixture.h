@@ -6,6 +6,7 @@
 #include "platform/WidgetReloader.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -124,6 +125,19 @@ struct StoreFixture {
         return QDir(supportPath()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 };
+
+// Every path below `folder`, relative, sorted; folders end in "/".
+inline QStringList treeOf(const QString& folder)
+{
+    QStringList tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        tree.append(QDir(folder).relativeFilePath(info.filePath()) + (info.isDir() ? QStringLiteral("/") : QString()));
+    }
+    tree.sort();
+    return tree;
+}
 
 // A tab of `kind` with a new tab's settings; tests set what else they need.
 inline mv::FenceTab plainTab(mv::FenceKind kind, const QString& title)
