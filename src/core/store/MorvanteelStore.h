@@ -376,7 +376,18 @@ private:
     bool putBack(Removal& removal);
     // Pushes the removal for undo, empties the redo stack and says what went; does not save.
     void recordRemoval(Removal removal);
+    // Pushes a new action's entry for undo, empties the redo stack and sets the status; does
+    // not save.
+    void pushNewEntry(const UndoTransaction& entry, const QString& status);
     void forgetRedoEntries();
+    // Undo (or redo) of the newest entry of the undo (or redo) stack whose record is kept in
+    // `records`: `carryOut` does it, changing the record as the other direction needs, and
+    // returns why it could not. Done, the entry goes to the other stack and the store saves;
+    // not done, the entry is dropped, as a move that cannot go back is, not retried.
+    enum class HistoryStep { undo, redo };
+    template<class Record>
+    bool stepKeptEntry(HistoryStep step, QHash<QUuid, Record>& records,
+                       const std::function<std::optional<QString>(Record&)>& carryOut);
     bool undoRemoval();
     bool redoRemoval();
     bool undoTrash();

@@ -155,11 +155,7 @@ std::optional<UndoTransaction> MorvanteelStore::recordFileOperation(const Folder
     if (!batch.createdFolders.isEmpty())
         m_createdFolders.insert(transaction.id, batch.createdFolders);
 
-    QList<UndoTransaction> undo = m_undoStack;
-    undo.append(transaction);
-    setUndoStack(std::move(undo));
-    forgetRedoEntries();
-    setLastStatusMessage(transaction.label + statusSuffix);
+    pushNewEntry(transaction, transaction.label + statusSuffix);
     save();
     return transaction;
 }

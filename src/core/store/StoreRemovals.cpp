@@ -417,59 +417,70 @@ void MorvanteelStore::forgetRedoEntries()
     setRedoStack({});
 }
 
-void MorvanteelStore::recordRemoval(Removal removal)
+void MorvanteelStore::pushNewEntry(const UndoTransaction& entry, const QString& status)
 {
-    const UndoTransaction entry{newUuid(), removalLabel(removal), m_environment.now(), {}};
-    m_removals.insert(entry.id, std::move(removal));
     QList<UndoTransaction> undo = m_undoStack;
     undo.append(entry);
     setUndoStack(std::move(undo));
     forgetRedoEntries();
-    setLastStatusMessage(u'已' + entry.label + undoKeyHint());
+    setLastStatusMessage(status);
+}
+
+template<class Record>
+bool MorvanteelStore::stepKeptEntry(HistoryStep step, QHash<QUuid, Record>& records,
+                                    const std::function<std::optional<QString>(Record&)>& carryOut)
+{
+    const bool undoing = step == HistoryStep::undo;
+    const auto setFrom = [&](QList<UndoTransaction> stack) {
+        undoing ? setUndoStack(std::move(stack)) : setRedoStack(std::move(stack));
+    };
+    QList<UndoTransaction> from = undoing ? m_undoStack : m_redoStack;
+    UndoTransaction entry = from.takeLast();
+    Record record = records.take(entry.id);
+    if (const std::optional<QString> failure = carryOut(record)) {
+        setFrom(std::move(from));
+        setLastStatusMessage((undoing ? QStringLiteral("撤销失败：") : QStringLiteral("重做失败：")) + *failure);
+        return false;
+    }
+    entry.timestamp = m_environment.now();
+    records.insert(entry.id, std::move(record));
+    QList<UndoTransaction> to = undoing ? m_redoStack : m_undoStack;
+    to.append(entry);
+    setFrom(std::move(from));
+    undoing ? setRedoStack(std::move(to)) : setUndoStack(std::move(to));
+    setLastStatusMessage(undoing ? QStringLiteral("已撤销：") + entry.label : QStringLiteral("已重做"));
+    save();
+    return true;
+}
+
+template bool MorvanteelStore::stepKeptEntry(HistoryStep, QHash<QUuid, TrashedEntry>&,
+                                             const std::function<std::optional<QString>(TrashedEntry&)>&);
+
+void MorvanteelStore::recordRemoval(Removal removal)
+{
+    const UndoTransaction entry{newUuid(), removalLabel(removal), m_environment.now(), {}};
+    m_removals.insert(entry.id, std::move(removal));
+    pushNewEntry(entry, u'已' + entry.label + undoKeyHint());
 }
 
 bool MorvanteelStore::undoRemoval()
 {
-    QList<UndoTransaction> undo = m_undoStack;
-    UndoTransaction entry = undo.takeLast();
-    Removal removal = m_removals.take(entry.id);
-    // Like a move that cannot go back, an entry whose place is gone is dropped, not retried.
-    if (!putBack(removal)) {
-        setUndoStack(std::move(undo));
-        setLastStatusMessage(QStringLiteral("撤销失败：") + placeGoneMessage);
-        return false;
-    }
-    entry.timestamp = m_environment.now();
-    m_removals.insert(entry.id, std::move(removal));
-    QList<UndoTransaction> redo = m_redoStack;
-    redo.append(entry);
-    setUndoStack(std::move(undo));
-    setRedoStack(std::move(redo));
-    setLastStatusMessage(QStringLiteral("已撤销：") + entry.label);
-    save();
-    return true;
+    return stepKeptEntry<Removal>(HistoryStep::undo, m_removals, [this](Removal& removal) -> std::optional<QString> {
+        if (!putBack(removal))
+            return placeGoneMessage;
+        return std::nullopt;
+    });
 }
 
 bool MorvanteelStore::redoRemoval()
 {
-    QList<UndoTransaction> redo = m_redoStack;
-    UndoTransaction entry = redo.takeLast();
-    const Removal removal = m_removals.take(entry.id);
-    std::optional<Removal> again = takeAgain(removal);
-    if (!again) {
-        setRedoStack(std::move(redo));
-        setLastStatusMessage(QStringLiteral("重做失败：") + alreadyGoneMessage);
-        return false;
-    }
-    entry.timestamp = m_environment.now();
-    m_removals.insert(entry.id, std::move(*again));
-    QList<UndoTransaction> undo = m_undoStack;
-    undo.append(entry);
-    setRedoStack(std::move(redo));
-    setUndoStack(std::move(undo));
-    setLastStatusMessage(QStringLiteral("已重做"));
-    save();
-    return true;
+    return stepKeptEntry<Removal>(HistoryStep::redo, m_removals, [this](Removal& removal) -> std::optional<QString> {
+        std::optional<Removal> again = takeAgain(removal);
+        if (!again)
+            return alreadyGoneMessage;
+        removal = std::move(*again);
+        return std::nullopt;
+    });
 }
 
 // -- the operations -------------------------------------------------------------------------

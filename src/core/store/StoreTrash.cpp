@@ -46,72 +46,38 @@ void MorvanteelStore::recordTrashed(const QString& originalPath, const platform:
         return;
     }
     m_trashedItems.insert(entry.id, TrashedEntry{originalPath, item, identity});
-    QList<UndoTransaction> undo = m_undoStack;
-    undo.append(entry);
-    setUndoStack(std::move(undo));
-    forgetRedoEntries();
-    setLastStatusMessage(entry.label + undoKeyHint());
+    pushNewEntry(entry, entry.label + undoKeyHint());
     save();
 }
 
 bool MorvanteelStore::undoTrash()
 {
-    QList<UndoTransaction> undo = m_undoStack;
-    UndoTransaction entry = undo.takeLast();
-    TrashedEntry trashed = m_trashedItems.take(entry.id);
-    // Like a move that cannot go back, an entry that cannot is dropped, not retried.
-    setUndoStack(std::move(undo));
-    const QByteArray originalPath = filepaths::encoded(trashed.originalPath);
-    // Emptied and trashed again under the same name within the second, another item would have
-    // a record alike to this one's: only the very item that went comes back.
-    std::optional<QString> failure;
-    if (!isStill(filepaths::decoded(trashed.item.pathInTrash.constData()), trashed.identity))
-        failure = platform::missingFromTrashReason(originalPath);
-    else
-        failure = platform::restoreFromTrash(originalPath, trashed.item);
-    if (failure) {
-        setLastStatusMessage(QStringLiteral("撤销失败：") + *failure);
-        return false;
-    }
-    entry.timestamp = m_environment.now();
-    m_trashedItems.insert(entry.id, std::move(trashed));
-    QList<UndoTransaction> redo = m_redoStack;
-    redo.append(entry);
-    setRedoStack(std::move(redo));
-    setLastStatusMessage(QStringLiteral("已撤销：") + entry.label);
-    save();
-    return true;
+    return stepKeptEntry<TrashedEntry>(HistoryStep::undo, m_trashedItems, [](TrashedEntry& trashed) {
+        // Emptied and trashed again under the same name within the second, another item would
+        // have a record alike to this one's: only the very item that went comes back.
+        const QByteArray originalPath = filepaths::encoded(trashed.originalPath);
+        if (!isStill(filepaths::decoded(trashed.item.pathInTrash.constData()), trashed.identity))
+            return std::optional<QString>(platform::missingFromTrashReason(originalPath));
+        return platform::restoreFromTrash(originalPath, trashed.item);
+    });
 }
 
 bool MorvanteelStore::redoTrash()
 {
-    QList<UndoTransaction> redo = m_redoStack;
-    UndoTransaction entry = redo.takeLast();
-    TrashedEntry trashed = m_trashedItems.take(entry.id);
-    setRedoStack(std::move(redo));
-    const auto fail = [this](const QString& reason) {
-        setLastStatusMessage(QStringLiteral("重做失败：") + reason);
-        return false;
-    };
-    if (!m_environment.trash)
-        return fail(QStringLiteral("回收站不可用"));
-    // Only the item the undo put back goes again, never one that took its place since.
-    if (!isStill(trashed.originalPath, trashed.identity))
-        return fail(u'“' + filepaths::lastComponent(trashed.originalPath) + QStringLiteral("”已被移走或替换"));
-    // On this thread: the item was put back from the trash just now, and goes back the same way.
-    const auto result = m_environment.trash->moveToTrash(QUrl::fromLocalFile(trashed.originalPath));
-    if (!result)
-        return fail(result.error());
-    trashed.item = result.value();
-    trashed.identity = identityInTrash(trashed.item);
-    entry.timestamp = m_environment.now();
-    m_trashedItems.insert(entry.id, std::move(trashed));
-    QList<UndoTransaction> undo = m_undoStack;
-    undo.append(entry);
-    setUndoStack(std::move(undo));
-    setLastStatusMessage(QStringLiteral("已重做"));
-    save();
-    return true;
+    return stepKeptEntry<TrashedEntry>(HistoryStep::redo, m_trashedItems, [this](TrashedEntry& trashed) -> std::optional<QString> {
+        if (!m_environment.trash)
+            return QStringLiteral("回收站不可用");
+        // Only the item the undo put back goes again, never one that took its place since.
+        if (!isStill(trashed.originalPath, trashed.identity))
+            return u'“' + filepaths::lastComponent(trashed.originalPath) + QStringLiteral("”已被移走或替换");
+        // On this thread: the item was put back from the trash just now, and goes back the same way.
+        const auto result = m_environment.trash->moveToTrash(QUrl::fromLocalFile(trashed.originalPath));
+        if (!result)
+            return result.error();
+        trashed.item = result.value();
+        trashed.identity = identityInTrash(trashed.item);
+        return std::nullopt;
+    });
 }
 
 } // namespace mv
