@@ -244,6 +244,11 @@ QString XvfbSession::start()
         if (failure.message.isEmpty()) {
             qputenv("DISPLAY", m_display.toLocal8Bit());
             qputenv("QT_QPA_PLATFORM", "xcb");
+            // No session bus but the one a test starts itself: without an address libdbus would
+            // launch one for this display (Qt's accessibility asks for the bus at start), forking
+            // a threaded process, whose child can hang for good in AddressSanitizer's allocator.
+            if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+                qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_home.filePath(QStringLiteral("no-bus"))));
             return {};
         }
         stop(m_windowManager);

@@ -368,7 +368,7 @@ private Q_SLOTS:
             environment.standardDefaults = std::make_shared<platform::MemoryKeyValueStore>();
             return std::make_unique<MorvanteelStore>(
                 StoreLocations{killedTidyStatePath(dir.path()), support + u"/widget_snapshot.json"_s,
-                               dir.filePath(u"demo"_s)},
+                               dir.filePath(u"demo"_s), dir.filePath(u"desktop"_s)},
                 Seeding::disabled, environment);
         };
 

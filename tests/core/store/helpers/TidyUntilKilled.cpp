@@ -37,7 +37,7 @@ int main(int argc, char** argv)
         return error;
     };
     MorvanteelStore store({killedTidyStatePath(folder), folder + QStringLiteral("/support/widget_snapshot.json"),
-                           folder + QStringLiteral("/demo")},
+                           folder + QStringLiteral("/demo"), folder + QStringLiteral("/desktop")},
                           Seeding::disabled, environment);
     MorvanteelBackupDocument document = store.currentDocument();
     document.smartRules = killedTidyRules(inbox);
