@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QHash>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mv {
@@ -23,6 +25,14 @@ bool isRegularFile(const QString& path)
 {
     std::error_code error;
     return std::filesystem::is_regular_file(std::filesystem::path(path.toStdString()), error) && !error;
+}
+
+// Nothing at all is at `path` (not even a dangling link): a file moved, renamed or deleted since
+// the item was made. Any other answer (a folder that may not be read, say) is left to the opener.
+bool isMissing(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 bool isExecutableFile(const QString& path)
@@ -218,6 +228,9 @@ CuratedLaunch::Step CuratedLaunch::plan(const FenceItem& item)
             return Refused{notAPathOrURLStatus(item)};
         if (const std::optional<QString> local = filepaths::localPath(*url); local && local->startsWith(u'/')) {
             const QString& path = *local;
+            // The desktop's opener would take it and fail where nobody sees it.
+            if (isMissing(path))
+                return Refused{missingFileStatus(item)};
             if (path.endsWith(QStringLiteral(".desktop")) && isRegularFile(path)) {
                 if (std::optional<StartProgram> command = desktopEntryCommand(path))
                     return *command;
@@ -239,6 +252,11 @@ QString CuratedLaunch::notAPathOrURLStatus(const FenceItem& item)
                                : QStringLiteral("无法打开“%1”：没有填写路径或网址").arg(title);
     }
     return QStringLiteral("无法打开“%1”：不是绝对路径或网址").arg(item.target);
+}
+
+QString CuratedLaunch::missingFileStatus(const FenceItem& item)
+{
+    return QStringLiteral("无法打开“%1”：找不到这个文件，它可能已被移动、改名或删除").arg(item.target);
 }
 
 QString CuratedLaunch::openFailedStatus(const FenceItem& item)

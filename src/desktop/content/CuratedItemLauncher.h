@@ -47,13 +47,14 @@ struct CuratedLaunch {
 
     // A target that parses as one of the program's links is that link. A path ("/" or "~"
     // first) that names a desktop entry starts its Exec line; for an app item, a path to an
-    // executable file starts that file. Every other path, and every other valid URL with a
-    // scheme, is opened by the desktop. Anything else (empty, "notes.txt", "example.com",
+    // executable file starts that file. A path to nothing is refused, naming it. Every other
+    // path, and every other valid URL with a scheme, is opened by the desktop. Anything else (empty, "notes.txt", "example.com",
     // "--help") is refused: it is never read against the working folder.
     static Step plan(const FenceItem& item);
 
     // The status texts, each naming the item's target (its title when the target is empty).
     static QString notAPathOrURLStatus(const FenceItem& item);
+    static QString missingFileStatus(const FenceItem& item);
     static QString openFailedStatus(const FenceItem& item);
     static QString startFailedStatus(const FenceItem& item, const StartProgram& start);
 };

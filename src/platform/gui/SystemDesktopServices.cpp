@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <gio/gio.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -88,9 +90,28 @@ SystemDesktopServices::SystemDesktopServices(std::shared_ptr<FileRevealer> revea
 
 SystemDesktopServices::~SystemDesktopServices() = default;
 
+namespace {
+
+// Whether a program of this desktop takes links of the URL's scheme. A link nobody takes
+// ("mobilenotes://…") would go to the opener and fail where nobody sees it. Web and file links
+// are the opener's own to place: it falls back to a browser or a file manager.
+bool hasHandler(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme.isEmpty() || scheme == u"file" || scheme == u"http" || scheme == u"https")
+        return true;
+    GAppInfo* handler = g_app_info_get_default_for_uri_scheme(scheme.toUtf8().constData());
+    if (!handler)
+        return false;
+    g_object_unref(handler);
+    return true;
+}
+
+} // namespace
+
 bool SystemDesktopServices::open(const QUrl& url)
 {
-    return QDesktopServices::openUrl(url);
+    return hasHandler(url) && QDesktopServices::openUrl(url);
 }
 
 bool SystemDesktopServices::startProgram(const QString& program, const QStringList& arguments,

@@ -57,7 +57,7 @@ struct Links : TwoWorkspaceStore {
     Links()
     {
         FenceTab common = plainTab(FenceKind::curated, u"常用"_s);
-        common.items = {item(u"主页"_s, u"https://example.org/home"_s), item(u"文稿"_s, u"~/Documents/plan.txt"_s),
+        common.items = {item(u"主页"_s, u"https://example.org/home"_s), item(u"文稿"_s, u"~"_s),
                         item(u"根"_s, u"/etc/hosts"_s), item(u"空"_s, QString()),
                         item(u"坏"_s, u"http://exa mple.org"_s)};
         FenceTab todo = plainTab(FenceKind::checklist, u"待办"_s);
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QTest::newRow("run item of a checklist tab") << u"morvanteel://run-item/{tools}/{item:藏}"_s
                                                      << QStringList{u"open:https://example.org/hidden"_s} << false;
         QTest::newRow("run item under the home folder") << u"morvanteel://run-item/{tools}/{item:文稿}"_s
-                                                        << QStringList{u"open:file://{home}/Documents/plan.txt"_s} << false;
+                                                        << QStringList{u"open:file://{home}"_s} << false;
         QTest::newRow("run item at an absolute path")
             << u"morvanteel://run-item/{tools}/{item:根}"_s << QStringList{u"open:file:///etc/hosts"_s} << false;
         QTest::newRow("run item of another workspace, no switch")

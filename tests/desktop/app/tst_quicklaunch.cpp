@@ -190,10 +190,14 @@ private Q_SLOTS:
             << url << u"mobilenotes://"_s << false << true
             << QStringList{u"open mobilenotes://"_s, u"status 无法打开“mobilenotes://”：系统找不到能打开它的应用"_s}
             << false;
-        QTest::newRow("missing file the opener refuses")
-            << file << u"$DIR/gone.txt"_s << false << true
-            << QStringList{u"open file://$DIR/gone.txt"_s, u"status 无法打开“$DIR/gone.txt”：系统找不到能打开它的应用"_s}
+        QTest::newRow("file the opener refuses")
+            << file << u"$DIR/notes.txt"_s << false << true
+            << QStringList{u"open file://$DIR/notes.txt"_s, u"status 无法打开“$DIR/notes.txt”：系统找不到能打开它的应用"_s}
             << false;
+        // A file moved or deleted since (by the program's own drop, say) never reaches the opener,
+        // which would fail unseen: the status names it.
+        QTest::newRow("missing file") << file << u"$DIR/gone.txt"_s << true << true
+                                      << refused(u"无法打开“$DIR/gone.txt”：找不到这个文件，它可能已被移动、改名或删除"_s) << true;
         QTest::newRow("executable that fails to start")
             << app << u"$DIR/tool"_s << true << false
             << QStringList{u"start $DIR/tool"_s, u"status 无法启动“$DIR/tool”：程序不存在或无法运行"_s} << false;
@@ -246,6 +250,8 @@ private Q_SLOTS:
         const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor --new-window %U\n";
         QVERIFY(StoreFixture::writeFile(dir.filePath(u"editor.desktop"_s), entry, false));
         QVERIFY(StoreFixture::writeFile(home.filePath(u"editor.desktop"_s), entry, false));
+        QVERIFY(QDir().mkpath(home.filePath(u"Documents"_s)));
+        QVERIFY(StoreFixture::writeFile(home.filePath(u"Documents/plan.pdf"_s), "%PDF", false));
         QVERIFY(StoreFixture::writeFile(dir.filePath(u"term.desktop"_s), "[Desktop Entry]\nType=Application\nExec=top\nTerminal=true\n",
                          false));
         const auto fill = [&](QString text) {

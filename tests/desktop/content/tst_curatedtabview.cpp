@@ -629,8 +629,12 @@ private Q_SLOTS:
         const QString home = QDir::homePath();
         // A path opens as a file; "~" is the home folder. Only an app item starts an
         // executable file; any item starts a desktop entry it can read, and opens the rest.
-        QTest::newRow("tilde path") << u"~/Documents/plan.pdf"_s << FenceItemKind::file
-                                    << u"open "_s + QUrl::fromLocalFile(home + u"/Documents/plan.pdf"_s).toString();
+        QTest::newRow("tilde path") << u"~"_s << FenceItemKind::folder << u"open "_s + QUrl::fromLocalFile(home).toString();
+        // A file moved, renamed or deleted since the item was made: said, by name.
+        QTest::newRow("missing file") << u"$DIR/moved.txt"_s << FenceItemKind::file
+                                      << u"refuse 无法打开“$DIR/moved.txt”：找不到这个文件，它可能已被移动、改名或删除"_s;
+        QTest::newRow("missing folder on the way") << u"$DIR/notes.txt/x"_s << FenceItemKind::file
+                                                   << u"refuse 无法打开“$DIR/notes.txt/x”：找不到这个文件，它可能已被移动、改名或删除"_s;
         QTest::newRow("web link") << u"https://example.org/a?b=1"_s << FenceItemKind::url
                                   << u"open https://example.org/a?b=1"_s;
         QTest::newRow("scheme") << u"shortcuts://run-shortcut?name=x"_s << FenceItemKind::shortcut
@@ -645,7 +649,8 @@ private Q_SLOTS:
         QTest::newRow("file executable") << u"$DIR/tool"_s << FenceItemKind::file << u"open file://$DIR/tool"_s;
         QTest::newRow("app not executable") << u"$DIR/notes.txt"_s << FenceItemKind::app
                                             << u"open file://$DIR/notes.txt"_s;
-        QTest::newRow("app missing") << u"$DIR/gone"_s << FenceItemKind::app << u"open file://$DIR/gone"_s;
+        QTest::newRow("app missing") << u"$DIR/gone"_s << FenceItemKind::app
+                                     << u"refuse 无法打开“$DIR/gone”：找不到这个文件，它可能已被移动、改名或删除"_s;
         QTest::newRow("desktop entry") << u"$DIR/editor.desktop"_s << FenceItemKind::file
                                        << u"start editor --new-window"_s;
         QTest::newRow("terminal entry") << u"$DIR/term.desktop"_s << FenceItemKind::app

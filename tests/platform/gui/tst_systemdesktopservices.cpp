@@ -36,6 +36,15 @@ private Q_SLOTS:
         QCOMPARE(revealer->revealed.first().toString(QUrl::FullyEncoded), url.toString(QUrl::FullyEncoded));
     }
 
+    // A link of a scheme no program of the desktop takes (a launcher from another platform's
+    // configuration) is refused, not handed to the opener to fail unseen; the caller then says
+    // so. Nothing is started.
+    void aLinkNobodyTakesIsRefused()
+    {
+        SystemDesktopServices services(std::make_shared<RecordingFileRevealer>(), std::make_shared<RecordingFileTrash>());
+        QVERIFY(!services.open(QUrl(QStringLiteral("mobilenotes-morvanteel-test://note/1"))));
+    }
+
     // The trash's answer arrives from the event loop as the trash gave it: where the item went,
     // else the trash's own reason, never a success for a refusal.
     void trashAnswerIsHandedOn_data()
