@@ -208,8 +208,35 @@ void PortalBrowser::rescan()
     m_watcher->refreshNow();
 }
 
+bool PortalBrowser::leaveVanishedFolders()
+{
+    if (m_breadcrumbURLs.isEmpty() || !m_watcher->isMissing())
+        return false;
+    // The innermost folder of the trail that is still a folder, else the bound folder: only
+    // that one being gone is the fence's to re-bind.
+    QList<QUrl> trail = m_breadcrumbURLs;
+    const QString gone = filepaths::lastComponent(trail.constLast().toLocalFile());
+    while (!trail.isEmpty() && !FolderPortalEngine::isBoundFolder(trail.constLast().toLocalFile()))
+        trail.removeLast();
+    const std::optional<QUrl> root = rootPortalURL();
+    const QUrl shown = trail.isEmpty() ? root.value_or(QUrl()) : trail.constLast();
+    if (trail.isEmpty() && (!root || !FolderPortalEngine::isBoundFolder(root->toLocalFile())))
+        return false;
+    m_store.setLastStatusMessage(QStringLiteral("文件夹“") + gone + QStringLiteral("”已不在，已回到“")
+                                 + filepaths::lastComponent(shown.toLocalFile()) + QStringLiteral("”"));
+    const QPointer<PortalBrowser> self(this);
+    setTrail(trail);
+    if (self)
+        setSelection(std::nullopt);
+    return true;
+}
+
 void PortalBrowser::listingArrived()
 {
+    // A subfolder renamed or deleted elsewhere: the fence goes back to where it can show
+    // something, and that new listing is what is said.
+    if (leaveVanishedFolders())
+        return;
     // The selection goes first, so that whoever hears of the listing finds no stale selection.
     const QPointer<PortalBrowser> self(this);
     if (m_selectedEntryID && !listedSelection())

@@ -104,6 +104,10 @@ private:
     void setTrail(const QList<QUrl>& trail);
     void setSelection(const std::optional<QString>& entryID);
     void listingArrived();
+    // While a folder entered below the bound folder has vanished: back to the innermost one of
+    // the trail still there, else to the bound folder, saying so; true then. False, changing
+    // nothing, when nothing was entered, the folder shown is there, or the bound folder is gone.
+    bool leaveVanishedFolders();
 
     MorvanteelStore& m_store;
     QUuid m_fenceID;

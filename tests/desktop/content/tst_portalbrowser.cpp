@@ -244,6 +244,41 @@ private Q_SLOTS:
         QVERIFY(!f.browser->listedSelection());
     }
 
+    // A folder entered below the bound folder vanishes (renamed or deleted elsewhere): the
+    // fence goes back to the innermost folder of its trail still there and says so, rather than
+    // call the whole bound folder unavailable.
+    void aVanishedSubfolderGoesBackToTheNearestFolder_data()
+    {
+        QTest::addColumn<QString>("entered"); // relative to the bound folder
+        QTest::addColumn<bool>("deleted");    // else renamed
+        QTest::addColumn<QString>("status");
+        QTest::newRow("renamed, deep") << u"sub/two/three"_s << false << u"文件夹“three”已不在，已回到“two”"_s;
+        QTest::newRow("deleted, deep") << u"sub/two/three"_s << true << u"文件夹“three”已不在，已回到“two”"_s;
+        QTest::newRow("renamed, below the bound folder") << u"sub"_s << false << u"文件夹“sub”已不在，已回到“portal”"_s;
+    }
+
+    void aVanishedSubfolderGoesBackToTheNearestFolder()
+    {
+        QFETCH(QString, entered);
+        QFETCH(bool, deleted);
+        QFETCH(QString, status);
+        Browsing f;
+        QString path;
+        for (const QString& step : entered.split(u'/')) {
+            path += (path.isEmpty() ? QString() : u"/"_s) + step;
+            QVERIFY(f.run(u"enter "_s + path));
+        }
+        const int depth = int(entered.count(u'/')) + 1;
+        QCOMPARE(f.browser->breadcrumbURLs().size(), depth);
+        const QString shown = f.folder + u'/' + entered;
+        QVERIFY(deleted ? QDir(shown).removeRecursively() : QDir().rename(shown, shown + u" 改名"_s));
+
+        QTRY_COMPARE(f.browser->breadcrumbURLs().size(), depth - 1);
+        QCOMPARE(f.store->lastStatusMessage().value_or(QString()), status);
+        QVERIFY(!f.browser->isListingMissing());
+        QCOMPARE(f.browser->currentPortalURL(), f.url(shown.section(u'/', 0, -2)));
+    }
+
     // -- following the store -------------------------------------------------------------------
 
     void tabChangesResetOrResync_data()
