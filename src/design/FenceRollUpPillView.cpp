@@ -4,6 +4,7 @@
 #include "design/GlassTextLabel.h"
 #include "design/GlassTransition.h"
 #include "design/LiquidGlassTokens.h"
+#include "design/MenuItemText.h"
 #include "design/SymbolIcons.h"
 
 #include <QHBoxLayout>
@@ -149,7 +150,7 @@ QMenu* FenceRollUpPillView::createTabMenu(QWidget* parent)
     auto* menu = new QMenu(parent);
     const QColor iconColor = menu->palette().color(QPalette::Text);
     for (const FenceTab& tab : std::as_const(m_fence.tabs)) {
-        QAction* action = menu->addAction(SymbolIcons::tintedIcon(tab.symbolName, iconColor), tab.title);
+        QAction* action = menu->addAction(SymbolIcons::tintedIcon(tab.symbolName, iconColor), menuItemText(tab.title));
         action->setProperty("symbolName", tab.symbolName);
         const QUuid id = tab.id;
         connect(action, &QAction::triggered, this, [this, id] {

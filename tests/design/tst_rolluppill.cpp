@@ -2,10 +2,13 @@
 #include "design/GlassTextLabel.h"
 #include "design/GlassTransition.h"
 #include "support/DesignTestSupport.h"
+#include "support/MenuTexts.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QtTest>
+
+#include <memory>
 
 using namespace mv;
 using namespace mv::testing;
@@ -123,6 +126,28 @@ private Q_SLOTS:
         QTRY_COMPARE(f.switched, QList<QUuid>{f.fence.tabs[2].id});
         QCOMPARE(f.expands, 0);
         QCOMPARE(f.pill->expandTransition().runCount(), 0); // switching is not animated
+    }
+
+    // Tab titles are user text: the menu shows them as typed, an "&" included.
+    void tabMenuShowsTitlesAsTyped()
+    {
+        PillFixture f(2);
+        FenceModel fence = f.fence;
+        fence.tabs[0].title = QStringLiteral("R&D 研发");
+        fence.tabs[1].title = QStringLiteral("Tom & Jerry");
+        f.pill->setFence(fence);
+        f.pill->setOnSwitchTab([&f](const QUuid& id) { f.switched.append(id); });
+        const std::unique_ptr<QMenu> menu(f.pill->createTabMenu(nullptr));
+        QVERIFY(menu);
+        QStringList shown;
+        QStringList iconTexts;
+        for (QAction* a : menu->actions()) {
+            shown.append(shownMenuText(a->text()));
+            iconTexts.append(a->iconText());
+        }
+        const QStringList typed{QStringLiteral("R&D 研发"), QStringLiteral("Tom & Jerry")};
+        QCOMPARE(shown, typed);
+        QCOMPARE(iconTexts, typed);
     }
 
     void expanding_data()

@@ -2,6 +2,7 @@
 
 #include "core/store/MorvanteelStore.h"
 #include "design/AppIcon.h"
+#include "design/MenuItemText.h"
 #include "desktop/commands/DesktopCommands.h"
 #include "desktop/panels/DesktopPanelManager.h"
 #include "platform/gui/TrayHostWatch.h"
@@ -28,15 +29,6 @@ constexpr const char* curtainActionName = "mvStatusCurtain";
 constexpr const char* lockActionName = "mvStatusLock";
 constexpr const char* expandAllActionName = "mvStatusExpandAll";
 constexpr const char* undoActionName = "mvStatusUndo";
-
-// User text in a menu item: "&" would otherwise become a mnemonic and vanish, and a tab would
-// push the rest of the name into the shortcut column.
-QString menuText(QString text)
-{
-    text.replace(u'&', QStringLiteral("&&"));
-    text.replace(u'\t', u' ');
-    return text;
-}
 
 } // namespace
 
@@ -191,7 +183,7 @@ void StatusBarMenuController::updateMenu(QMenu& menu)
         return; // not a menu this controller filled
 
     const std::optional<WorkspaceProfile> active = m_store.activeWorkspace();
-    header->setText(QStringLiteral("Morvanteel · ") + (active ? menuText(active->name) : QStringLiteral("工作区")));
+    header->setText(QStringLiteral("Morvanteel · ") + (active ? menuItemText(active->name) : QStringLiteral("工作区")));
 
     // The workspaces keyed by id: an entry stays while its workspace does, only moved, renamed
     // or re-checked, so a host that holds the menu's layout sees just what changed.
@@ -208,7 +200,7 @@ void StatusBarMenuController::updateMenu(QMenu& menu)
             action->setCheckable(true);
             connect(action, &QAction::triggered, this, [this, action] { handleSwitchWorkspace(action->data()); });
         }
-        action->setText(menuText(workspace.name));
+        action->setText(menuItemText(workspace.name));
         action->setChecked(workspace.id == m_store.activeWorkspaceID());
         wanted.append(action);
     }
@@ -230,7 +222,7 @@ void StatusBarMenuController::updateMenu(QMenu& menu)
     // expanding entry.
     const bool canUndo = !m_store.undoStack().isEmpty();
     if (canUndo)
-        undo->setText(QStringLiteral("撤销：") + menuText(m_store.undoStack().last().label));
+        undo->setText(QStringLiteral("撤销：") + menuItemText(m_store.undoStack().last().label));
     const QList<QAction*> actions = menu.actions();
     const bool shown = actions.contains(undo);
     if (canUndo && !shown) {

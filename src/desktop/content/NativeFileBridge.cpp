@@ -1,6 +1,7 @@
 #include "desktop/content/NativeFileBridge.h"
 
 #include "core/models/PlatformWords.h"
+#include "design/MenuItemText.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -67,12 +68,6 @@ void runAfterClose(QAction* item, QObject* context, std::function<void()> action
         Qt::QueuedConnection);
 }
 
-// An ampersand in a title is shown as typed, not taken for a mnemonic.
-QString menuText(QString title)
-{
-    return title.replace(u'&', QStringLiteral("&&"));
-}
-
 } // namespace
 
 QMenu* createContextMenu(const NativeFileContextActions& actions, QObject* context, QWidget* parent)
@@ -92,7 +87,7 @@ QMenu* createContextMenu(const NativeFileContextActions& actions, QObject* conte
         for (const PortalFenceTarget& target : actions.targetFences) {
             const QUuid id = target.id;
             const auto move = actions.onMoveToFence;
-            runAfterClose(targets->addAction(menuText(target.title)), context, [move, id] {
+            runAfterClose(targets->addAction(menuItemText(target.title)), context, [move, id] {
                 if (move)
                     move(id);
             });

@@ -8,6 +8,7 @@
 #include "design/LiquidGlassPillButton.h"
 #include "design/LiquidGlassToolbarGroup.h"
 #include "design/LiquidGlassTokens.h"
+#include "design/MenuItemText.h"
 #include "design/SymbolIcons.h"
 #include "desktop/commands/DesktopCommands.h"
 #include "desktop/content/PortalPlainButton.h"
@@ -78,12 +79,6 @@ QVBoxLayout* makeSection(const QString& name, QWidget* parent, QWidget*& section
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     return column;
-}
-
-// Menu texts are plain: "&" is a character, not a shortcut mark.
-QString plainMenuText(QString text)
-{
-    return text.replace(u'&', QStringLiteral("&&"));
 }
 
 } // namespace
@@ -499,7 +494,7 @@ QMenu* WorkspacesAndFencesTabView::createFenceMenu(const QUuid& fenceID, QWidget
     // nothing runs once the page is gone. Each handler reads the store afresh.
     const auto addItem = [this, iconColor](QMenu* into, const QString& text, const std::optional<QString>& symbol,
                                            auto handler, const QColor& color = QColor()) {
-        QAction* action = into->addAction(plainMenuText(text));
+        QAction* action = into->addAction(menuItemText(text));
         if (symbol) {
             action->setIcon(SymbolIcons::tintedIcon(*symbol, color.isValid() ? color : iconColor));
             action->setProperty("symbolName", *symbol);

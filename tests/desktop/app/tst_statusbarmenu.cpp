@@ -4,6 +4,7 @@
 #include "desktop/panels/DesktopPanelManager.h"
 #include "desktop/app/StatusBarMenuController.h"
 #include "support/FakeDesktopServices.h"
+#include "support/MenuTexts.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -19,27 +20,6 @@ constexpr int idleWaitMs = 2500;
 
 const QList<panelgeometry::ScreenArea> testScreens{{{0, 0, 800, 600}, {0, 25, 800, 575}}};
 
-// What a menu shows of a title: "&&" is one "&", a lone "&" marks a mnemonic and is not drawn,
-// and whatever follows a tab goes to the shortcut column.
-QString shownTitle(const QString& text)
-{
-    QString shown;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\t')
-            break;
-        if (text[i] == u'&') {
-            if (i + 1 < text.size() && text[i + 1] == u'&')
-                shown.append(u'&');
-            ++i;
-            if (i < text.size() && text[i] != u'&')
-                shown.append(text[i]);
-            continue;
-        }
-        shown.append(text[i]);
-    }
-    return shown;
-}
-
 // One line per item: "---" for a separator, else the shown title, the shortcut in its portable
 // form, a check column ("on", "off", or empty for an item without a check mark) and the flags
 // "disabled" and "submenu".
@@ -53,7 +33,7 @@ QString describe(const QAction* action)
     if (action->menu())
         flags.append(u"submenu"_s);
     const QString check = action->isCheckable() ? (action->isChecked() ? u"on"_s : u"off"_s) : QString();
-    return QStringList{shownTitle(action->text()), action->shortcut().toString(QKeySequence::PortableText), check,
+    return QStringList{shownMenuText(action->text()), action->shortcut().toString(QKeySequence::PortableText), check,
                        flags.join(u',')}
         .join(u" | ");
 }
@@ -70,7 +50,7 @@ QStringList describe(const QMenu& menu)
 QAction* findAction(const QMenu& menu, const QString& title)
 {
     for (QAction* action : menu.actions()) {
-        if (!action->isSeparator() && shownTitle(action->text()) == title)
+        if (!action->isSeparator() && shownMenuText(action->text()) == title)
             return action;
         if (QMenu* submenu = action->menu()) {
             if (QAction* found = findAction(*submenu, title))
@@ -370,8 +350,8 @@ private Q_SLOTS:
         restoreWith(*d.store, [&](auto& state) { state.workspaces = workspaces; });
         QMenu menu;
         d.controller->populateMenu(menu);
-        QCOMPARE(shownTitle(menu.actions().value(0)->text()), u"Morvanteel · R&D 实验室"_s);
-        QCOMPARE(shownTitle(switcher(menu)->actions().value(0)->text()), u"R&D 实验室"_s);
+        QCOMPARE(shownMenuText(menu.actions().value(0)->text()), u"Morvanteel · R&D 实验室"_s);
+        QCOMPARE(shownMenuText(switcher(menu)->actions().value(0)->text()), u"R&D 实验室"_s);
         QVERIFY(findAction(menu, u"R&D 实验室"_s));
     }
 

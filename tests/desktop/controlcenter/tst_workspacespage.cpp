@@ -15,6 +15,7 @@
 #include "desktop/controlcenter/WorkspacesAndFencesTabView.h"
 #include "desktop/panels/DesktopPanelManager.h"
 #include "support/FakeDesktopServices.h"
+#include "support/MenuTexts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -599,7 +600,7 @@ private Q_SLOTS:
         if (move) {
             QStringList others;
             for (QAction* action : move->actions())
-                others.append(action->text().replace(u"&&"_s, u"&"_s));
+                others.append(shownMenuText(action->text()));
             QCOMPARE(others, names.mid(1));
         }
     }
