@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
@@ -27,19 +28,20 @@ QByteArray encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
-QString decoded(const char* path)
+QString decoded(QByteArrayView path)
 {
-    return QFile::decodeName(path);
+    if (!path.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(path);
+    // Stateless: a byte that is no UTF-8 at the end reads as U+FFFD, as fromUtf8 reads it.
+    return QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless
+                                                      | QStringConverter::Flag::ConvertInitialBom)
+        .decode(path);
 }
 
 bool isExactName(QByteArrayView raw)
 {
-    // File names are UTF-8 here: valid UTF-8 decodes and encodes back to itself. A leading
-    // byte-order mark may be dropped by the decoder, so such a name proves it the long way.
-    if (!raw.startsWith("\xEF\xBB\xBF"))
-        return raw.isValidUtf8();
-    const QByteArray bytes = raw.toByteArray();
-    return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
+    // File names are UTF-8 here: valid UTF-8 decodes and encodes back to itself.
+    return raw.isValidUtf8();
 }
 
 QUrl fileUrl(const QString& parentPrefix, const QString& decodedName, const char* rawName)
@@ -100,7 +102,7 @@ bool hasInexactPath(const QUrl& url)
 
 QString shownName(const QUrl& url)
 {
-    return lastComponent(QFile::decodeName(pathBytes(url.adjusted(QUrl::StripTrailingSlash))));
+    return lastComponent(decoded(pathBytes(url.adjusted(QUrl::StripTrailingSlash))));
 }
 
 bool isPresentInexactItem(const QUrl& url)
@@ -187,6 +189,11 @@ QString joined(const QString& folder, const QString& name)
     if (folder.isEmpty())
         return name;
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+bool isItemName(QStringView name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/');
 }
 
 QString withTrailingSlash(const QString& path)
@@ -293,8 +300,7 @@ bool FolderNames::holds(const QString& path) const
 {
     const QStringView name = QStringView(path).mid(std::min(m_prefix.size(), path.size()));
     // Text that is not valid UTF-16 is written out lossily, maybe as the name of another file.
-    if (!path.startsWith(m_prefix) || name.isEmpty() || name.contains(u'/') || name == u"." || name == u".."
-        || !QStringView(path).isValidUtf16())
+    if (!path.startsWith(m_prefix) || !isItemName(name) || !QStringView(path).isValidUtf16())
         return existsNoFollow(path);
     // lstat refuses a path this long before it looks.
     if (m_prefixBytes + name.size() * 3 >= PATH_MAX && m_prefixBytes + name.toUtf8().size() >= PATH_MAX)

@@ -12,8 +12,11 @@
 // "inside", "already there" and "into itself" the same way.
 namespace mv::filepaths {
 
+// A path or name as bytes for the file system, and back. decoded keeps a leading U+FEFF
+// (bytes EF BB BF), which Qt's UTF-8 decoders drop as a byte-order mark: a file named "\uFEFF"
+// would read as "", its folder. Every name or path read from the file system goes through it.
 QByteArray encoded(const QString& path);
-QString decoded(const char* path);
+QString decoded(QByteArrayView path);
 
 // Whether a name or path as the file system gives it reads back to the same bytes through
 // text. A name from an old archive may hold bytes that are not UTF-8 (0xE9 for "é"): decoded,
@@ -62,6 +65,9 @@ QString parentPath(const QString& path);
 QString lastComponent(const QString& path);
 // `name` inside `folder`; `name` alone when there is no folder.
 QString joined(const QString& folder, const QString& name);
+// Whether `name` names one item inside a folder when joined to it: not empty (which names the
+// folder itself), ".", ".." or holding a "/".
+bool isItemName(QStringView name);
 QString withTrailingSlash(const QString& path);
 
 // A move between file systems copies under a hidden name of ours in the destination folder and

@@ -259,7 +259,7 @@ PortalScanResult scanDirectory(const QString& folderPath, const PortalListingOpt
         const char* rawName = native.c_str() + (slash == std::string::npos ? 0 : slash + 1);
         if (rawName[0] == '.' && (hidden == HiddenFiles::Skip || filepaths::isPartialMoveName(rawName)))
             continue;
-        const QString name = QFile::decodeName(rawName);
+        const QString name = filepaths::decoded(rawName);
         if (keepName && !keepName(name))
             continue;
 
@@ -329,12 +329,12 @@ std::vector<std::optional<PortalFileEntry>> readEntries(const QString& folderPat
             // Gone: nothing to list. Anything else lists it unread, as a scan lists an entry it
             // could not read.
             if (errno != ENOENT && errno != ENOTDIR)
-                entries[size_t(i)] = makeEntry(parentPrefix, QFile::decodeName(rawName), rawName.constData(), nullptr, extensions);
+                entries[size_t(i)] = makeEntry(parentPrefix, filepaths::decoded(rawName), rawName.constData(), nullptr, extensions);
             continue;
         }
         if (linkedNames && hasOtherLinks(info))
             linkedNames->insert(rawName);
-        entries[size_t(i)] = makeEntry(parentPrefix, QFile::decodeName(rawName), rawName.constData(), &info, extensions);
+        entries[size_t(i)] = makeEntry(parentPrefix, filepaths::decoded(rawName), rawName.constData(), &info, extensions);
     }
     return entries;
 }
@@ -410,7 +410,7 @@ PortalScanResult scanDirectoryHead(const QString& folderPath, const PortalListin
     };
     const auto decode = [&](Listed& entry) {
         if (entry.name.isNull()) {
-            entry.name = QFile::decodeName(rawNames.c_str() + entry.rawName);
+            entry.name = filepaths::decoded(rawNames.c_str() + entry.rawName);
             entry.extension = lowerExtensionOf(entry.name);
         }
     };

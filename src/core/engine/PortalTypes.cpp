@@ -96,8 +96,7 @@ ListedEntryIds::ListedEntryIds(QString folderPrefix)
 QString ListedEntryIds::of(const QString& name, bool exactName) const
 {
     // The same text id() finds in the URL made of the two.
-    if (m_prefix.isNull() || !exactName || name.isEmpty() || name == u"." || name == u".." || name.contains(u'/')
-        || name.contains(QChar::ReplacementCharacter))
+    if (m_prefix.isNull() || !exactName || !filepaths::isItemName(name) || name.contains(QChar::ReplacementCharacter))
         return {};
     return m_prefix + name;
 }

@@ -500,7 +500,8 @@ DryRunMovePlan buildDryRunPlan(const QUrl& sourceDirectory, const QList<SmartRul
     for (const PortalFileEntry& entry : entries) {
         // A name that is not UTF-8 has no path here that names that file: listed, never moved.
         const bool exact = sourceExact && !entry.name.contains(QChar::ReplacementCharacter);
-        if (!exact && !entry.hasExactName()) {
+        // A name that is not one item's, joined to the folder, would plan the folder itself.
+        if ((!exact && !entry.hasExactName()) || !isItemName(entry.name)) {
             ++skipped;
             continue;
         }

@@ -112,6 +112,18 @@ std::pair<qsizetype, qsizetype> lineAndColumn(const QByteArray& bytes, qsizetype
     return {line, column};
 }
 
+// Qt's JSON reader drops U+FEFF at the start of a string when it stands there as its UTF-8
+// bytes, taking it for a byte-order mark; written as the escape "\ufeff" it is kept. Within a
+// document those bytes can only belong to a string (no token holds them), so each is replaced
+// in place; one before the document, a byte-order mark, is left to the reader.
+QByteArray withEscapedFeff(QByteArray bytes)
+{
+    static constexpr char feff[] = "\xEF\xBB\xBF";
+    for (qsizetype at = bytes.indexOf(feff, 1); at >= 0; at = bytes.indexOf(feff, at + 6))
+        bytes.replace(at, 3, QByteArrayLiteral("\\ufeff"));
+    return bytes;
+}
+
 } // namespace
 
 QString quoted(const QString& text)
@@ -236,14 +248,19 @@ QByteArray printObject(const QJsonObject& object)
     // Outside strings JSON has no "/", and no byte of a multi-byte UTF-8 sequence is 0x2F,
     // so every "/" here belongs to a string and can be escaped in place.
     bytes.replace('/', QByteArrayLiteral("\\/"));
-    return bytes;
+    return withEscapedFeff(std::move(bytes));
 }
 
 Result<QJsonObject, Error> parseObject(const QByteArray& bytes)
 {
     QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    // Files written before the writer escaped U+FEFF hold it as bytes.
+    const QByteArray escaped = withEscapedFeff(bytes);
+    const QJsonDocument document = QJsonDocument::fromJson(escaped, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
+        // The place of the fault in the bytes as given.
+        if (escaped.size() != bytes.size())
+            QJsonDocument::fromJson(bytes, &parseError);
         QString reason = QStringLiteral("内容为空");
         if (!bytes.trimmed().isEmpty()) {
             const auto [line, column] = lineAndColumn(bytes, parseError.offset);

@@ -67,9 +67,9 @@ class InexactNamesTest final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // A name is exact when it decodes and encodes back to the same bytes: valid UTF-8, but for a
-    // leading byte-order mark, which the decoder drops; not a lone Latin-1 byte, a cut sequence,
-    // an overlong form or an encoded surrogate.
+    // A name is exact when it decodes and encodes back to the same bytes: valid UTF-8, a leading
+    // U+FEFF included (the name's own, not a byte-order mark to drop); not a lone Latin-1 byte, a
+    // cut sequence, an overlong form or an encoded surrogate.
     void exactNames_data()
     {
         QTest::addColumn<QByteArray>("name");
@@ -78,7 +78,10 @@ private Q_SLOTS:
         QTest::newRow("chinese") << QByteArray("季度报告.pdf") << true;
         QTest::newRow("emoji") << QByteArray("\xF0\x9F\x93\x81 box") << true;
         QTest::newRow("replacement character") << QByteArray("caf\xEF\xBF\xBD") << true;
-        QTest::newRow("leading byte-order mark") << QByteArray("\xEF\xBB\xBFnotes") << false;
+        QTest::newRow("leading byte-order mark") << QByteArray("\xEF\xBB\xBFnotes") << true;
+        QTest::newRow("byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << true;
+        QTest::newRow("two byte-order marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") << true;
+        QTest::newRow("byte-order mark before a latin-1 byte") << QByteArray("\xEF\xBB\xBF\xE9") << false;
         QTest::newRow("inner byte-order mark") << QByteArray("no\xEF\xBB\xBFtes") << true;
         QTest::newRow("latin-1 byte") << QByteArray("caf\xE9") << false;
         QTest::newRow("cut sequence") << QByteArray("ab\xE5\xAD") << false;
@@ -90,8 +93,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, name);
         QFETCH(bool, exact);
         QCOMPARE(filepaths::isExactName(name), exact);
-        // Exactly what the round trip through the file-name codec says.
-        QCOMPARE(QFile::encodeName(QFile::decodeName(name)) == name, exact);
+        // Exactly what the round trip through our file-name codec says.
+        QCOMPARE(filepaths::encoded(filepaths::decoded(name)) == name, exact);
     }
 
     void listing_data() { inexactNameRows(); }

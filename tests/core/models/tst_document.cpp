@@ -283,6 +283,48 @@ private Q_SLOTS:
         QVERIFY(bytes.indexOf("\"activeWorkspaceID\"") < bytes.indexOf("\"exportedAt\""));
     }
 
+    // Qt's reader takes U+FEFF at the start of a string for a byte-order mark and drops it. A
+    // text starting with it reads as itself, whether the file holds it as bytes (as earlier
+    // writers left it) or as the escape this writer puts, and is written so that any reader
+    // gets it back.
+    void leadingFeffOfATextIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("title");
+        const QByteArray feff = "\xEF\xBB\xBF";
+        const QString text = u"桌面暂存"_s;
+        const QByteArray original = "\"title\": \"" + text.toUtf8() + '"';
+        const auto row = [&](const char* name, const QByteArray& written, const QString& title) {
+            QTest::newRow(name) << goldenWith(original, "\"title\": \"" + written + '"') << title;
+        };
+        row("as bytes before the text", feff + text.toUtf8(), u"\uFEFF"_s + text);
+        row("as the escape before the text", "\\ufeff" + text.toUtf8(), u"\uFEFF"_s + text);
+        row("alone", feff, u"\uFEFF"_s);
+        row("twice", feff + feff, u"\uFEFF\uFEFF"_s);
+        row("before an escaped slash", feff + "a\\/b", u"\uFEFFa/b"_s);
+        row("inside the text", "a" + feff, u"a\uFEFF"_s);
+        QTest::newRow("with a byte-order mark before the document")
+            << feff + goldenWith(original, "\"title\": \"" + feff + text.toUtf8() + '"') << u"\uFEFF"_s + text;
+    }
+
+    void leadingFeffOfATextIsKept()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, title);
+        const QString path = u"fences[0].tabs[0].title"_s;
+        const auto decoded = decodeDocument(bytes);
+        QVERIFY2(decoded, decoded ? "" : qPrintable(decoded.error().text()));
+        QCOMPARE(decoded.value().fences[0].tabs[0].title, title);
+
+        const QByteArray written = encodeDocument(decoded.value()).value();
+        QVERIFY(!written.contains("\xEF\xBB\xBF"));
+        QJsonParseError error{};
+        const QJsonDocument plain = QJsonDocument::fromJson(written, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(valueAt(plain.object(), path).toString(), title);
+        QCOMPARE(decodeDocument(written).value(), decoded.value());
+    }
+
     void rejectsBadDocumentsNamingThePlace_data()
     {
         QTest::addColumn<QString>("path");

@@ -9,7 +9,9 @@
 #include "core/models/Uuid.h"
 
 #include <QSignalSpy>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -863,6 +865,114 @@ private Q_SLOTS:
         QCOMPARE(w.status(), u"智能整理 3 个项目（可撤销）"_s);
         QCOMPARE(tree.destinationNow(), InexactNameTree::only(before, InexactNameTree::decoysAndOrdinary()));
         QCOMPARE(tree.sourceNow(), InexactNameTree::only(before, names));
+    }
+
+    // U+FEFF (bytes EF BB BF) at the start of a name is part of the name, not a byte-order
+    // mark: such a file is tidied, dropped, undone and redone as itself, never as the folder
+    // (a name read as "") nor as the file named without it.
+    void namesStartingWithFeffAreTheirOwnFiles_data()
+    {
+        QTest::addColumn<QByteArrayList>("names");
+        QTest::addColumn<bool>("folders");
+        const QByteArray feff = "\xEF\xBB\xBF";
+        QTest::newRow("U+FEFF alone") << QByteArrayList{feff} << false;
+        QTest::newRow("before a name, beside that name") << QByteArrayList{feff + "b.txt", "b.txt"} << false;
+        QTest::newRow("before a name, alone") << QByteArrayList{feff + "notes.txt"} << false;
+        QTest::newRow("U+FEFF twice, beside once") << QByteArrayList{feff + feff, feff} << false;
+        QTest::newRow("a folder named U+FEFF") << QByteArrayList{feff} << true;
+        QTest::newRow("inside a name") << QByteArrayList{"a" + feff + ".txt"} << false;
+        QTest::newRow("ordinary names") << QByteArrayList{"b.txt", "notes.txt"} << false;
+    }
+
+    void namesStartingWithFeffAreTheirOwnFiles()
+    {
+        QFETCH(QByteArrayList, names);
+        QFETCH(bool, folders);
+        InexactNameTree tree;
+        QVERIFY(tree.dir.isValid());
+        QCOMPARE(::mkdir(tree.rawSource().constData(), 0755), 0);
+        QCOMPARE(::mkdir(tree.rawDestination().constData(), 0755), 0);
+        QByteArrayList sources;
+        QByteArrayList destinations;
+        for (const QByteArray& name : names) {
+            const QByteArray path = tree.rawSource() + '/' + name;
+            if (folders) {
+                QCOMPARE(::mkdir(path.constData(), 0755), 0);
+                QVERIFY(InexactNameTree::write(path + "/inside.txt", name));
+            } else {
+                QVERIFY(InexactNameTree::write(path, name));
+            }
+            sources.append(path);
+            destinations.append(tree.rawDestination() + '/' + name);
+        }
+        std::sort(sources.begin(), sources.end());
+        std::sort(destinations.begin(), destinations.end());
+        const InexactNameTree::Snapshot before = tree.sourceNow();
+        struct stat folderBefore {};
+        QCOMPARE(::lstat(tree.rawSource().constData(), &folderBefore), 0);
+        const auto sourceFolderStays = [&] {
+            struct stat now {};
+            return ::lstat(tree.rawSource().constData(), &now) == 0 && S_ISDIR(now.st_mode)
+                   && now.st_ino == folderBefore.st_ino;
+        };
+        World w;
+        restoreWith(*w.store,
+                    [&](auto& state) { state.smartRules = {InexactNameTree::everythingRule(tree.destination())}; });
+
+        // The plan names each item once, by its very bytes, and never the folder.
+        const DryRunMovePlan plan = w.store->buildSmartTidyDryRun(tree.source());
+        QCOMPARE(plan.scannedCount, names.size());
+        QCOMPARE(plan.skippedCount, 0);
+        QByteArrayList planned;
+        QByteArrayList proposed;
+        for (const DryRunMoveItem& item : plan.matchedMoves) {
+            planned.append(QFile::encodeName(item.sourcePath));
+            proposed.append(QFile::encodeName(item.proposedDestinationPath));
+            QCOMPARE(QFile::encodeName(item.fileName), QFile::encodeName(item.sourcePath).mid(tree.rawSource().size() + 1));
+        }
+        std::sort(planned.begin(), planned.end());
+        std::sort(proposed.begin(), proposed.end());
+        QCOMPARE(planned, sources);
+        QCOMPARE(proposed, destinations);
+
+        const QString label = u"智能整理 "_s + QString::number(names.size()) + u" 个项目"_s;
+        QVERIFY(w.store->executeSmartTidyPlan(plan));
+        QCOMPARE(w.status(), label + u"（可撤销）"_s);
+        QCOMPARE(tree.destinationNow(), before);
+        QVERIFY(tree.sourceNow().isEmpty());
+        QVERIFY(sourceFolderStays());
+
+        QVERIFY(w.store->undoLastFileOperation());
+        QCOMPARE(w.status(), u"已撤销："_s + label);
+        QCOMPARE(tree.sourceNow(), before);
+        QVERIFY(tree.destinationNow().isEmpty());
+
+        QVERIFY(w.store->redoLastFileOperation());
+        QCOMPARE(w.status(), u"已重做"_s);
+        QCOMPARE(tree.destinationNow(), before);
+        QVERIFY(tree.sourceNow().isEmpty());
+        QVERIFY(w.store->undoLastFileOperation());
+        QCOMPARE(tree.sourceNow(), before);
+        QVERIFY(sourceFolderStays());
+
+        // Dropped as a file manager hands them over, their bytes percent-encoded.
+        const QUuid fence = w.addFence(w.desk, {tabOf(FenceKind::portal, tree.destination())});
+        QList<QUrl> dropped;
+        for (const QByteArray& path : std::as_const(sources))
+            dropped.append(QUrl::fromEncoded("file://" + path.toPercentEncoding("/")));
+        // One item is named in the label, with its U+FEFF (which QString::fromUtf8 would drop).
+        const QString dropLabel = names.size() == 1
+            ? u"移动 "_s + QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom).decode(names.first())
+            : u"移动 "_s + QString::number(names.size()) + u" 个项目到 dest"_s;
+        QVERIFY(w.store->moveFiles(dropped, fence));
+        QCOMPARE(w.status(), dropLabel + undoHint);
+        QCOMPARE(tree.destinationNow(), before);
+        QVERIFY(tree.sourceNow().isEmpty());
+        QVERIFY(w.store->undoLastFileOperation());
+        QCOMPARE(w.status(), u"已撤销："_s + dropLabel);
+        QCOMPARE(tree.sourceNow(), before);
+        QVERIFY(tree.destinationNow().isEmpty());
+        QVERIFY(sourceFolderStays());
     }
 
     void failedUndoKeepsWhatDidNotGoBack()

@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <limits>
 
 using namespace mv;
@@ -263,6 +264,26 @@ private Q_SLOTS:
         // Each query lists the folders again.
         w.files(u"projects"_s, {u"新报告.md"_s});
         QVERIFY(portalHits(w.store->spotSearch(u"报告"_s), names).contains(u"projects/新报告.md"_s));
+    }
+
+    // A name starting with U+FEFF is found as itself, beside the file named without it.
+    void searchFindsNamesStartingWithFeffAsThemselves()
+    {
+        World w;
+        const QStringList names{u"\uFEFF报告.txt"_s, u"报告.txt"_s, u"\uFEFF\uFEFF报告"_s};
+        w.files(u"projects"_s, names);
+        w.addFence(w.desk, u"项目"_s, {portalTab(w.path(u"projects"_s))});
+        QByteArrayList found;
+        for (const SpotSearchResult& result : w.store->spotSearch(u"报告"_s)) {
+            if (result.category == SpotSearchCategory::portalFile)
+                found.append(QFile::encodeName(result.targetURL->toLocalFile()));
+        }
+        QByteArrayList expected;
+        for (const QString& name : names)
+            expected.append(QFile::encodeName(w.path(u"projects/"_s + name)));
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(found, expected);
     }
 
     void searchReturnsAtMost32()

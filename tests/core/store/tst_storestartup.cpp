@@ -1,6 +1,7 @@
 #include "support/JsonEdit.h"
 #include "support/StoreFixture.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
@@ -241,6 +242,55 @@ private Q_SLOTS:
 
     // A restored state is taken as it is: an active id that names no workspace stays (loading
     // the state file mends it), only what changed is signalled, and nothing is saved.
+    // What the user typed comes back from the state file as typed, U+FEFF at its start
+    // included, and the file stays JSON that another reader reads alike.
+    void textsComeBackAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("U+FEFF before the text") << QStringLiteral("\uFEFF周报");
+        QTest::newRow("U+FEFF alone") << QStringLiteral("\uFEFF");
+        QTest::newRow("U+FEFF twice") << QStringLiteral("\uFEFF\uFEFF");
+        QTest::newRow("U+FEFF before a slash") << QStringLiteral("\uFEFF/周报");
+        QTest::newRow("U+FEFF inside the text") << QStringLiteral("周\uFEFF报");
+    }
+
+    void textsComeBackAsTyped()
+    {
+        QFETCH(QString, text);
+        TwoWorkspaceStore w;
+        FenceTab items = plainTab(FenceKind::curated, text);
+        FenceItem item;
+        item.id = newUuid();
+        item.title = text;
+        item.target = QStringLiteral("/tmp");
+        item.symbolName = QStringLiteral("folder");
+        items.items = {item};
+        FenceTab notes = plainTab(FenceKind::notes, text);
+        notes.noteText = text;
+        FenceTab tasks = plainTab(FenceKind::checklist, text);
+        tasks.tasks = {FenceChecklistTask{newUuid(), text, false, w.clock, std::nullopt, false}};
+        w.appendFence(w.desk, text, {items, notes, tasks});
+        QVERIFY(restoreWith(*w.store, [&](MorvanteelBackupDocument& state) { state.workspaces[0].name = text; }));
+        w.store->save();
+        const QByteArray saved = w.stateOnDisk();
+
+        const auto loaded = w.makeStore(Seeding::disabled);
+        QCOMPARE(loaded->workspaces(), w.store->workspaces());
+        QCOMPARE(loaded->fences(), w.store->fences());
+        QCOMPARE(loaded->workspaces().at(0).name, text);
+        const FenceModel fence = loaded->fences().at(0);
+        QCOMPARE(fence.title, text);
+        QCOMPARE(fence.tabs.at(0).items.at(0).title, text);
+        QCOMPARE(fence.tabs.at(1).noteText, text);
+        QCOMPARE(fence.tabs.at(2).tasks.at(0).title, text);
+
+        QJsonParseError error{};
+        const QJsonObject plain = QJsonDocument::fromJson(saved, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(plain.value(u"workspaces").toArray().at(0).toObject().value(u"name").toString(), text);
+        QCOMPARE(plain.value(u"fences").toArray().at(0).toObject().value(u"title").toString(), text);
+    }
+
     void restoreTakesTheStateAsItIs()
     {
         StoreFixture f;

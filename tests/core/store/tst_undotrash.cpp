@@ -122,6 +122,37 @@ private Q_SLOTS:
         QVERIFY(w.trashed().isEmpty());
     }
 
+    // A name starting with U+FEFF is trashed, brought back and trashed again as itself, and the
+    // file named without it stays where it is.
+    void namesStartingWithFeffAreTrashedAsThemselves_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("U+FEFF alone") << u"\uFEFF"_s;
+        QTest::newRow("U+FEFF before b.txt") << u"\uFEFFb.txt"_s;
+        QTest::newRow("U+FEFF twice") << u"\uFEFF\uFEFF"_s;
+    }
+
+    void namesStartingWithFeffAreTrashedAsThemselves()
+    {
+        QFETCH(QString, name);
+        TrashWorld w;
+        QVERIFY(StoreFixture::writeFile(w.work(name), "feff"));
+        QVERIFY(w.trashAndRecord(name));
+        QCOMPARE(w.status(), u"移到回收站 "_s + name + undoHint);
+        QVERIFY(!exists(w.work(name)));
+        QCOMPARE(StoreFixture::readFile(w.work(u"b.txt"_s)), content);
+
+        QVERIFY(w.store->undoLastFileOperation());
+        QCOMPARE(StoreFixture::readFile(w.work(name)), QByteArray("feff"));
+        QVERIFY(w.trashed().isEmpty());
+        QVERIFY(w.store->redoLastFileOperation());
+        QVERIFY(!exists(w.work(name)));
+        QVERIFY(w.store->undoLastFileOperation());
+        QCOMPARE(StoreFixture::readFile(w.work(name)), QByteArray("feff"));
+        QCOMPARE(StoreFixture::readFile(w.work(u"b.txt"_s)), content);
+        QVERIFY(exists(w.path(u"work"_s)));
+    }
+
     // Moves and trashes share one history: an undo takes the newest of either kind, and names it.
     void movesAndTrashesUndoNewestFirst()
     {
