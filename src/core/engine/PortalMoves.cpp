@@ -481,6 +481,14 @@ QString defaultMoveLabel(const QList<MovedFilePair>& moves, const QString& desti
            + lastComponent(destination);
 }
 
+void recordMove(MoveBatch& batch, MovedFilePair move, const FileIdentity& identity, const MoveProgress* progress)
+{
+    batch.transaction.moves.append(std::move(move));
+    batch.identities.append(identity);
+    if (progress && progress->moved)
+        progress->moved(batch.transaction.moves.constLast(), identity);
+}
+
 int makeFolders(const QString& path, QList<CreatedFolder>& created, const MoveProgress* progress)
 {
     // The missing levels, deepest first, up to the first that is there.
@@ -682,10 +690,7 @@ MoveResult moveFiles(const QList<QUrl>& sources, const QUrl& destinationDirector
                 continue;
             return failed(moved.error(), finish());
         }
-        batch.transaction.moves.append(MovedFilePair{source, target});
-        batch.identities.append(moved.value());
-        if (progress && progress->moved)
-            progress->moved(batch.transaction.moves.constLast(), moved.value());
+        recordMove(batch, MovedFilePair{source, target}, moved.value(), progress);
     }
     return concludeBatch(finish(), unreadable);
 }
@@ -736,10 +741,7 @@ MoveResult undoTransaction(const UndoTransaction& transaction, const MoveProgres
         auto moved = safeMove(*current, target, &currentStat);
         if (!moved)
             return failed(moved.error(), finish());
-        inverse.transaction.moves.append(MovedFilePair{*current, target});
-        inverse.identities.append(moved.value());
-        if (progress && progress->moved)
-            progress->moved(inverse.transaction.moves.constLast(), moved.value());
+        recordMove(inverse, MovedFilePair{*current, target}, moved.value(), progress);
     }
     return finish();
 }

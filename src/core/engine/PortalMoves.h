@@ -125,6 +125,10 @@ struct MoveProgress final {
     std::function<void(const CreatedFolder& folder)> createdFolder;
 };
 
+// Appends a move just made to `batch`, with the moved item's identity at its destination, and
+// tells `progress`: every batch records its moves this one way, so none escapes its journal.
+void recordMove(MoveBatch& batch, MovedFilePair move, const FileIdentity& identity, const MoveProgress* progress);
+
 // A batch that stopped: the error, and the moves made before it, which stay made. The
 // transaction of `completed` may have no pairs.
 struct MoveFailure final {

@@ -670,10 +670,7 @@ FolderPortalEngine::MoveResult executePlan(const DryRunMovePlan& plan, const Fol
                 continue;
             return failed(moved.error(), finish());
         }
-        batch.transaction.moves.append(MovedFilePair{step.source, target});
-        batch.identities.append(moved.value());
-        if (progress && progress->moved)
-            progress->moved(batch.transaction.moves.constLast(), moved.value());
+        FolderPortalEngine::recordMove(batch, MovedFilePair{step.source, target}, moved.value(), progress);
     }
     return FolderPortalEngine::concludeBatch(finish(), unreadable);
 }

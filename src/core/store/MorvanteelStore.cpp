@@ -253,17 +253,21 @@ void MorvanteelStore::loadOrSeed(Seeding seeding)
     }
 }
 
-bool MorvanteelStore::quarantineStateFile()
+QString MorvanteelStore::freeAsideName(const QString& prefix, const QString& extension) const
 {
     const QString stamp = formatTimestamp(m_environment.now()).value_or(QString()).replace(u':', u'-');
     const QDir folder = QFileInfo(m_persistencePath).dir();
-    QString target;
     for (int n = 1;; ++n) {
         const QString suffix = n == 1 ? QString() : u' ' + QString::number(n);
-        target = folder.filePath(QStringLiteral("corrupted-state-") + stamp + suffix + QStringLiteral(".json"));
+        const QString target = folder.filePath(prefix + stamp + suffix + extension);
         if (!filepaths::existsNoFollow(target))
-            break;
+            return target;
     }
+}
+
+bool MorvanteelStore::quarantineStateFile()
+{
+    const QString target = freeAsideName(QStringLiteral("corrupted-state-"), QStringLiteral(".json"));
 
     if (FolderPortalEngine::performSafeMove(QUrl::fromLocalFile(m_persistencePath), QUrl::fromLocalFile(target)))
         return true;

@@ -288,6 +288,9 @@ private:
     // document names none that can be used.
     void applyLoadedDocument(const MorvanteelBackupDocument& document);
     // Moves an unusable state file aside; false when its bytes could not be kept anywhere.
+    // A free path in the state file's folder for a file set aside now: `prefix`, the time with
+    // each ":" as "-", " 2", " 3"… when taken, then `extension`.
+    QString freeAsideName(const QString& prefix, const QString& extension) const;
     bool quarantineStateFile();
     void recordSaveResult(std::optional<QString> error);
     // Hands the outcomes of the writes that ended to recordSaveResult, oldest first.

@@ -14,7 +14,6 @@
 #include "core/engine/PortalScan.h"
 #include "core/engine/SmartRulesEngine.h"
 #include "core/models/PlatformWords.h"
-#include "core/models/Timestamp.h"
 #include "core/models/Uuid.h"
 #include "core/store/MoveJournal.h"
 
@@ -299,18 +298,11 @@ void MorvanteelStore::recoverInterruptedMoves()
 
 QString MorvanteelStore::setJournalAside(const QString& path)
 {
-    const QString stamp = formatTimestamp(m_environment.now()).value_or(QString()).replace(u':', u'-');
-    const QDir folder = QFileInfo(path).dir();
-    for (int n = 1;; ++n) {
-        const QString suffix = n == 1 ? QString() : u' ' + QString::number(n);
-        const QString target = folder.filePath(QStringLiteral("broken-moves-") + stamp + suffix + QStringLiteral(".journal"));
-        if (filepaths::existsNoFollow(target))
-            continue;
-        // Where it cannot be moved it stays as it is, and is named there.
-        if (!FolderPortalEngine::performSafeMove(QUrl::fromLocalFile(path), QUrl::fromLocalFile(target)))
-            return path;
-        return target;
-    }
+    const QString target = freeAsideName(QStringLiteral("broken-moves-"), QStringLiteral(".journal"));
+    // Where it cannot be moved it stays as it is, and is named there.
+    if (!FolderPortalEngine::performSafeMove(QUrl::fromLocalFile(path), QUrl::fromLocalFile(target)))
+        return path;
+    return target;
 }
 
 void MorvanteelStore::releaseRecoveredJournal(const QUuid& id)
